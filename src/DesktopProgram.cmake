@@ -1,0 +1,1 @@
+# The desktop program: vexmo_gui and vexmo.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vexmo {
+
+// Uniform numbers in [0, 1). Everything random in Vexmo is drawn from one of these,
+// so a test can script the draws and a seed can reproduce a design.
+class RandomSource
+{
+public:
+    virtual ~RandomSource() = default;
+    virtual double nextUniform() = 0;
+};
+
+// xoshiro256** (Blackman and Vigna, 2018), its four words of state filled by
+// splitmix64 from a 64-bit seed. A draw is the top 53 bits of the next output
+// times 2^-53, so it lies in [0, 1) and takes every multiple of 2^-53 there.
+// This algorithm and this conversion are fixed: a seed gives the same design in
+// every version of Vexmo, on every compiler and standard library.
+class SeededRandomSource final : public RandomSource
+{
+public:
+    explicit SeededRandomSource(std::uint64_t seed);
+
+    std::uint64_t nextBits()
+    {
+        const std::uint64_t result = rotl(m_state[1] * 5, 7) * 9;
+        const std::uint64_t t = m_state[1] << 17;
+        m_state[2] ^= m_state[0];
+        m_state[3] ^= m_state[1];
+        m_state[1] ^= m_state[2];
+        m_state[0] ^= m_state[3];
+        m_state[2] ^= t;
+        m_state[3] = rotl(m_state[3], 45);
+        return result;
+    }
+
+    double nextUniform() override { return toUniform(nextBits()); }
+
+    static double toUniform(std::uint64_t bits)
+    {
+        return static_cast<double>(bits >> 11) * 0x1.0p-53;
+    }
+
+    // Mixes a value into the running state without replacing it.
+    void mix(std::uint64_t value)
+    {
+        m_state[3] ^= value * 0x9E3779B97F4A7C15ULL;
+        if ((m_state[0] | m_state[1] | m_state[2] | m_state[3]) == 0)
+            m_state[0] = 0x9E3779B97F4A7C15ULL; // xoshiro must never hold an all-zero state
+    }
+
+private:
+    static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+
+    std::array<std::uint64_t, 4> m_state{};
+};
+
+// The desktop program's source: before every draw the time of day (a coarse
+// real-time clock, cheap to read) is mixed into the running state, which keeps
+// advancing, so draws go on changing while the clock stands still.
+class ClockReseededRandomSource final : public RandomSource
+{
+public:
+    // Starts from the operating system's entropy.
+    ClockReseededRandomSource();
+    explicit ClockReseededRandomSource(std::uint64_t seed);
+
+    double nextUniform() override
+    {
+        m_generator.mix(timeOfDayNanoseconds());
+        return SeededRandomSource::toUniform(m_generator.nextBits());
+    }
+
+    static std::uint64_t timeOfDayNanoseconds();
+
+private:
+    SeededRandomSource m_generator;
+};
+
+// splitmix64 (Vigna): one step of the sequence, also used to spread seeds.
+std::uint64_t splitmix64(std::uint64_t& state);
+
+// A seed from the operating system's entropy source.
+std::uint64_t seedFromOperatingSystem();
+
+} // namespace vexmo
