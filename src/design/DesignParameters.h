@@ -10,7 +10,8 @@ namespace vexmo {
 
 class Yield;
 
-enum DesignTypeValue : std::int16_t {
+enum DesignTypeValue : std::int16_t
+{
     BetweenSubjects = 0,
     WithinSubjects = 1,
     SplitPlot = 2,

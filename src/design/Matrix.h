@@ -10,8 +10,7 @@ namespace vexmo {
 // Cells are 16 bits wide: every value a design holds (a level, a condition number
 // below 10000, a Latin-square symbol below 500) fits, and the largest designs stay
 // small in memory.
-template <typename Cell>
-class Matrix
+template <typename Cell> class Matrix
 {
 public:
     Matrix() = default;
@@ -38,7 +37,10 @@ public:
     std::size_t columns() const { return m_columns; }
     bool empty() const { return m_cells.empty(); }
 
-    Cell& operator()(std::size_t row, std::size_t column) { return m_cells[row * m_columns + column]; }
+    Cell& operator()(std::size_t row, std::size_t column)
+    {
+        return m_cells[row * m_columns + column];
+    }
     Cell operator()(std::size_t row, std::size_t column) const
     {
         return m_cells[row * m_columns + column];

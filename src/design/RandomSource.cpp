@@ -20,15 +20,18 @@ SeededRandomSource::SeededRandomSource(std::uint64_t seed)
         word = splitmix64(seed);
 }
 
-ClockReseededRandomSource::ClockReseededRandomSource()
-    : m_generator(seedFromOperatingSystem() ^ timeOfDayNanoseconds())
+SeededRandomSource SeededRandomSource::fromState(const std::array<std::uint64_t, 4>& state)
 {
+    SeededRandomSource generator;
+    generator.m_state = state;
+    return generator;
 }
 
-ClockReseededRandomSource::ClockReseededRandomSource(std::uint64_t seed)
-    : m_generator(seed)
-{
-}
+ClockReseededRandomSource::ClockReseededRandomSource()
+    : m_generator(seedFromOperatingSystem() ^ timeOfDayNanoseconds())
+{}
+
+ClockReseededRandomSource::ClockReseededRandomSource(std::uint64_t seed) : m_generator(seed) {}
 
 std::uint64_t ClockReseededRandomSource::timeOfDayNanoseconds()
 {
@@ -38,8 +41,7 @@ std::uint64_t ClockReseededRandomSource::timeOfDayNanoseconds()
     return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ULL +
            static_cast<std::uint64_t>(now.tv_nsec);
 #else
-    return static_cast<std::uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count());
+    return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 #endif
 }
 

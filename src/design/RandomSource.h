@@ -23,6 +23,8 @@ class SeededRandomSource final : public RandomSource
 {
 public:
     explicit SeededRandomSource(std::uint64_t seed);
+    // A generator in the given state, bypassing the seeding (for checking the algorithm).
+    static SeededRandomSource fromState(const std::array<std::uint64_t, 4>& state);
 
     std::uint64_t nextBits()
     {
@@ -53,6 +55,7 @@ public:
     }
 
 private:
+    SeededRandomSource() = default;
     static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
 
     std::array<std::uint64_t, 4> m_state{};

@@ -19,8 +19,9 @@ void GenerateBetweenSubjectsDesign(GenerationContext& context)
 
     {
         ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
-        p.DesignTitle = BuildDesignTitle(p.VariableLevels, p.NumberOfVariables,
-                                         " way Between Subjects Design", " Between Subjects Design");
+        p.DesignTitle =
+            BuildDesignTitle(p.VariableLevels, p.NumberOfVariables, " way Between Subjects Design",
+                             " Between Subjects Design");
         out.writeLine(p.DesignTitle);
         out.writeLine("");
         out.writeLine("SS = Participant Number");

@@ -48,9 +48,9 @@ void checkLoop(const char* kind, const std::vector<int>& levels,
         const int level = levels[static_cast<std::size_t>(i)];
         const std::string name = std::string(kind) + "variable " + std::to_string(i + 1);
         requireRange(("number of levels of " + name).c_str(), level, 2, 10);
-        const int offered = MaxLevelsOffered(
-            std::span<const int>(levels.data(), static_cast<std::size_t>(i)), count,
-            participantFactor);
+        const int offered =
+            MaxLevelsOffered(std::span<const int>(levels.data(), static_cast<std::size_t>(i)),
+                             count, participantFactor);
         if (level > offered) {
             throw DesignError("The number of levels of " + name + " can be at most " +
                               std::to_string(offered) + " here, not " + std::to_string(level) +

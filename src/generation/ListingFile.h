@@ -26,7 +26,11 @@ inline void appendNumber(std::string& text, std::int64_t value)
 class ListingFileWriter
 {
 public:
-    enum class Mode { Create, Append };
+    enum class Mode
+    {
+        Create,
+        Append
+    };
 
     ListingFileWriter(std::filesystem::path path, Mode mode);
     ~ListingFileWriter();

@@ -4,8 +4,7 @@ namespace vexmo {
 
 Yield::Yield(GenerationHost* host, std::chrono::milliseconds interval)
     : m_host(host), m_interval(interval), m_last(std::chrono::steady_clock::now())
-{
-}
+{}
 
 void Yield::now()
 {

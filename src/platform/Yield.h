@@ -14,8 +14,8 @@ namespace vexmo {
 class Yield
 {
 public:
-    explicit Yield(GenerationHost* host = nullptr, std::chrono::milliseconds interval =
-                                                       std::chrono::milliseconds(15));
+    explicit Yield(GenerationHost* host = nullptr,
+                   std::chrono::milliseconds interval = std::chrono::milliseconds(15));
 
     void operator()()
     {

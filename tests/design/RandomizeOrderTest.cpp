@@ -1,0 +1,231 @@
+#include "design/RandomizeOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+#include <vector>
+
+#include "design/DesignParameters.h"
+#include "design/MatrixShuffles.h"
+#include "design/RandomSource.h"
+#include "platform/Yield.h"
+#include "support/ScriptedRandomSource.h"
+
+using namespace vexmo;
+using vexmo::test::ScriptedRandomSource;
+
+namespace {
+
+std::vector<int> placed(const DesignParameters& p, std::int64_t n)
+{
+    return {p.RandomOrder.begin(), p.RandomOrder.begin() + n};
+}
+
+bool isPermutation(std::vector<int> values)
+{
+    std::sort(values.begin(), values.end());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (values[i] != static_cast<int>(i))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(RandomizeOrder, KeepsFirstDrawsInOrderAndThrowsRepeatsAway)
+{
+    DesignParameters p;
+    Yield yield;
+    // Draws 3, 3, 1, 3, 1, 2, 4 of 1..4: the repeats are thrown away.
+    ScriptedRandomSource random({0.6, 0.7, 0.1, 0.74, 0.0, 0.3, 0.99});
+    RandomizeOrder(p, random, yield, 4);
+    EXPECT_EQ(placed(p, 4), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(p.RandomOrder.size(), 5u);
+    EXPECT_EQ(p.RandomOrder[4], 0);
+    EXPECT_EQ(p.OrderCount, 4);
+    EXPECT_EQ(p.RandomDraw, 4);
+    EXPECT_EQ(random.remaining(), 0u);
+    EXPECT_TRUE(p.UsedValues.empty());
+}
+
+TEST(RandomizeOrder, OneValueTakesOneDraw)
+{
+    DesignParameters p;
+    Yield yield;
+    ScriptedRandomSource random({0.999});
+    RandomizeOrder(p, random, yield, 1);
+    EXPECT_EQ(placed(p, 1), std::vector<int>{0});
+    EXPECT_EQ(random.remaining(), 0u);
+}
+
+TEST(RandomizeOrder, DrawNeverReachesBeyondN)
+{
+    const double largest = std::nextafter(1.0, 0.0);
+    for (const std::int64_t n : {1LL, 2LL, 3LL, 7LL, 8193LL, 9800LL, 102400LL, 1LL << 40}) {
+        EXPECT_EQ(DrawFromUniform(largest, n), n) << n;
+        EXPECT_EQ(DrawFromUniform(0.0, n), 1) << n;
+    }
+}
+
+TEST(RandomizeOrder, EveryResultIsAPermutationAndReplacesThePreviousOne)
+{
+    DesignParameters p;
+    Yield yield;
+    SeededRandomSource random(99);
+    for (const std::int64_t n : {2, 3, 10, 100, 500, 9999}) {
+        p.RandomOrder.assign(20000, 12345);
+        RandomizeOrder(p, random, yield, n);
+        ASSERT_EQ(p.RandomOrder.size(), static_cast<std::size_t>(n + 1));
+        EXPECT_TRUE(isPermutation(placed(p, n))) << n;
+    }
+}
+
+// Every value should come first about equally often, and every pair of orders of two
+// values about equally often: a biased sampler shows here.
+TEST(RandomizeOrder, OrdersAreUnbiased)
+{
+    DesignParameters p;
+    Yield yield;
+    SeededRandomSource random(5);
+    constexpr int kRuns = 24000;
+    std::vector<int> countsOfOrders(24, 0);
+    for (int run = 0; run < kRuns; ++run) {
+        RandomizeOrder(p, random, yield, 4);
+        // Lehmer code of the permutation as an index 0..23.
+        auto order = placed(p, 4);
+        int index = 0;
+        for (int i = 0; i < 4; ++i) {
+            int smaller = 0;
+            for (int j = i + 1; j < 4; ++j)
+                smaller += order[j] < order[i];
+            index = index * (4 - i) + smaller;
+        }
+        ++countsOfOrders[index];
+    }
+    double chiSquare = 0;
+    const double expected = kRuns / 24.0;
+    for (const int count : countsOfOrders)
+        chiSquare += (count - expected) * (count - expected) / expected;
+    // 23 degrees of freedom: the 99.9th percentile is about 49.7.
+    EXPECT_LT(chiSquare, 49.7);
+}
+
+TEST(MatrixShuffles, WithinSubjectsColumnsGetAFreshPermutationPerRow)
+{
+    DesignParameters p;
+    p.DesignType = WithinSubjects;
+    p.NumberOfConditions = 4;
+    Yield yield;
+    ScriptedRandomSource random;
+    random.appendPermutation({3, 2, 1, 0});
+    random.appendPermutation({0, 1, 2, 3}, 2);
+    random.appendPermutation({1, 3, 0, 2});
+    CellMatrix source(3, 4);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            source(i, j) = static_cast<std::uint16_t>(j + 1);
+    CellMatrix destination(7, 9);
+
+    RandomizeColumns(p, random, yield, 3, 4, source, destination);
+
+    EXPECT_TRUE(source.empty());
+    ASSERT_EQ(destination.rows(), 3u);
+    ASSERT_EQ(destination.columns(), 4u);
+    const std::vector<std::vector<int>> expected = {{4, 3, 2, 1}, {1, 2, 3, 4}, {2, 4, 1, 3}};
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 4; ++j)
+            EXPECT_EQ(destination(i, j), expected[i][j]) << i << "," << j;
+    EXPECT_EQ(placed(p, 4), (std::vector<int>{1, 3, 0, 2}));
+}
+
+TEST(MatrixShuffles, SplitPlotColumnsDrawPerRowOnlyInTheWithinHalf)
+{
+    for (const int part : {0, 1}) {
+        DesignParameters p;
+        p.DesignType = SplitPlot;
+        p.SplitPlotPart = part;
+        p.NumberOfWithinConditions = 2;
+        p.RandomOrder = {1, 0, 0};
+        Yield yield;
+        ScriptedRandomSource random;
+        random.appendPermutation({0, 1});
+        random.appendPermutation({0, 1});
+        CellMatrix source(2, 2);
+        source(0, 0) = source(1, 0) = 1;
+        source(0, 1) = source(1, 1) = 2;
+        CellMatrix destination;
+        RandomizeColumns(p, random, yield, 2, 2, source, destination);
+        const int first = part == 1 ? 1 : 2;
+        EXPECT_EQ(destination(0, 0), first) << "part " << part;
+        EXPECT_EQ(destination(1, 0), first) << "part " << part;
+        EXPECT_EQ(random.used(), part == 1 ? 4u : 0u);
+    }
+}
+
+TEST(MatrixShuffles, LatinSquareShufflesMoveWholeColumnsAndRows)
+{
+    DesignParameters p;
+    p.DesignType = LatinSquare;
+    Yield yield;
+    CellMatrix source(3, 3);
+    for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j)
+            source(i, j) = static_cast<std::uint16_t>(10 * i + j);
+
+    p.RandomOrder = {2, 0, 1, 0};
+    ScriptedRandomSource none;
+    CellMatrix columns;
+    RandomizeColumns(p, none, yield, 3, 3, source, columns);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(columns(i, 0), 10 * i + 2);
+        EXPECT_EQ(columns(i, 1), 10 * i + 0);
+        EXPECT_EQ(columns(i, 2), 10 * i + 1);
+    }
+
+    p.RandomOrder = {1, 2, 0, 0};
+    CellMatrix rows(1, 1);
+    RandomizeRows(p, yield, 3, 3, columns, rows);
+    EXPECT_TRUE(columns.empty());
+    for (std::size_t j = 0; j < 3; ++j) {
+        EXPECT_EQ(rows(0, j) / 10, 1);
+        EXPECT_EQ(rows(1, j) / 10, 2);
+        EXPECT_EQ(rows(2, j) / 10, 0);
+    }
+}
+
+TEST(CalculateNumberOfConditions, SetsOnlyTheFieldOfTheDesignAndHalf)
+{
+    Yield yield;
+    DesignParameters p;
+    p.VariableLevels = {2, 3, 4};
+    p.NumberOfVariables = 3;
+    p.BetweenVariableLevels = {5};
+    p.NumberOfBetweenVariables = 1;
+    p.WithinVariableLevels = {3, 3};
+    p.NumberOfWithinVariables = 2;
+
+    p.DesignType = BetweenSubjects;
+    CalculateNumberOfConditions(p, yield);
+    EXPECT_EQ(p.NumberOfConditions, 24);
+
+    p.DesignType = SplitPlot;
+    p.SplitPlotPart = 0;
+    CalculateNumberOfConditions(p, yield);
+    EXPECT_EQ(p.NumberOfBetweenConditions, 5);
+    EXPECT_EQ(p.NumberOfWithinConditions, 0);
+    p.SplitPlotPart = 1;
+    CalculateNumberOfConditions(p, yield);
+    EXPECT_EQ(p.NumberOfWithinConditions, 9);
+
+    p.DesignType = LatinSquare;
+    p.NumberOfConditions = 77;
+    CalculateNumberOfConditions(p, yield);
+    EXPECT_EQ(p.NumberOfConditions, 77);
+
+    p.DesignType = WithinSubjects;
+    p.NumberOfVariables = 0;
+    CalculateNumberOfConditions(p, yield);
+    EXPECT_EQ(p.NumberOfConditions, 1);
+}
