@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/DesignParameters.h"
@@ -47,6 +48,10 @@ void checkLoop(const char* kind, const std::vector<int>& levels,
     for (int i = 0; i < count; ++i) {
         const int level = levels[static_cast<std::size_t>(i)];
         const std::string name = std::string(kind) + "variable " + std::to_string(i + 1);
+        // A name is typed into a single-line box; a line break would split a listing line.
+        if (labels[static_cast<std::size_t>(i)].find_first_of(std::string_view("\r\n\0", 3)) !=
+            std::string::npos)
+            throw DesignError("The name of " + name + " cannot hold a line break.");
         requireRange(("number of levels of " + name).c_str(), level, 2, 10);
         const int offered =
             MaxLevelsOffered(std::span<const int>(levels.data(), static_cast<std::size_t>(i)),

@@ -77,3 +77,15 @@ TEST(DesignSize, RefusesLabelsMissingForAVariable)
     p.VariableLabels.pop_back();
     EXPECT_THROW(CheckDesign(p), DesignError);
 }
+
+// Any other text is a name, but a line break would split a listing line in two.
+TEST(DesignSize, RefusesNamesWithLineBreaks)
+{
+    for (const std::string& name :
+         std::vector<std::string>{"a\nb", "a\r", std::string("a\0b", 3)}) {
+        EXPECT_THROW(CheckDesign(withinDesign(1, {2}, {name})), DesignError);
+        EXPECT_THROW(CheckDesign(splitPlotDesign(1, {2}, {2, 2}, {"ok", name})), DesignError);
+    }
+    EXPECT_NO_THROW(
+        CheckDesign(withinDesign(1, {2, 2}, {"tab\there, and \"quotes\"", "Ünïcödé ✓"})));
+}
