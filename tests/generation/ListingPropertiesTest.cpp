@@ -19,7 +19,7 @@ using namespace vexmo::test;
 
 namespace {
 
-constexpr std::uint64_t kSeeds[] = {1, 2, 3, 20261218, 0xFFFFFFFFFFFFFFFFULL};
+constexpr std::uint64_t kSeeds[] = {0, 1, 2, 3, 4, 5, 6, 7, 20261218, 0xFFFFFFFFFFFFFFFFULL};
 
 std::string levelCell(const char* prefix, int variable, int value)
 {
