@@ -130,7 +130,12 @@ void ProgramFixture::type(const QString& text)
 {
     QWidget* target = focus();
     QVERIFY2(target, "no control has the keyboard focus");
-    QTest::keyClicks(target, text);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(target, ch.toLatin1());
+        else // what a keyboard layout or input method delivers for it
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
 }
 
 void ProgramFixture::pick(const QString& item)
