@@ -75,7 +75,7 @@ FrmSplash::FrmSplash(std::function<bool()> outputVisible, QWidget* parent)
     placeSizedToText(lblPlatform, 4560, 2160, 1935, Qt::AlignRight);
     lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version"), 12, true);
     lblCompany =
-        makeLabel(this, "lblCompany", QStringLiteral("Author: The Vexmo developers"), 8.25, false);
+        makeLabel(this, "lblCompany", QStringLiteral("Author: The Vexmo team"), 8.25, false);
     lblCompany->setGeometry(twips(120), twips(2640), twips(2415), twips(255));
 
     // Form_Load
@@ -84,6 +84,9 @@ FrmSplash::FrmSplash(std::function<bool()> outputVisible, QWidget* parent)
                             .arg(kVersionMinor)
                             .arg(kVersionRevision));
     placeSizedToText(lblVersion, 4560, 2520, 1935, Qt::AlignRight);
+    // Fonts taller than the layout's own would make the two lines touch.
+    if (lblVersion->y() <= lblPlatform->geometry().bottom())
+        lblVersion->move(lblVersion->x(), lblPlatform->geometry().bottom() + 1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
