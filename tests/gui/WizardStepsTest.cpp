@@ -74,6 +74,7 @@ private slots:
     void prompts_data();
     void prompts();
     void backOnStepOneDrawsTheFirstScreenAgain();
+    void buttonsAnswerTheirAccessKeys();
     void nextCapturesTheChoices();
     void latinSquareAbove26IsNumbered_data();
     void latinSquareAbove26IsNumbered();
@@ -228,6 +229,19 @@ void WizardStepsTest::backOnStepOneDrawsTheFirstScreenAgain()
     QCOMPARE(screenState(f), QStringLiteral("1 Frame1 &Next"));
     QCOMPARE(f.stepLabel(), QStringLiteral("Step 1"));
     QCOMPARE(f.focus(), f.find<QRadioButton>("Option1_0"));
+}
+
+void WizardStepsTest::buttonsAnswerTheirAccessKeys()
+{
+    ProgramFixture f;
+    // An access key clicks its button after the button's short press animation.
+    f.key(Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(f.wizard().currentStep(), 2);
+    f.key(Qt::Key_N, Qt::AltModifier);
+    QTRY_COMPARE(f.wizard().currentStep(), 3);
+    f.key(Qt::Key_B, Qt::AltModifier);
+    QTRY_COMPARE(f.wizard().currentStep(), 2);
+    QTRY_COMPARE(f.focus(), f.combo(6));
 }
 
 void WizardStepsTest::nextCapturesTheChoices()
