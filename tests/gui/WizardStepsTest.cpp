@@ -1,9 +1,11 @@
 // The wizard's step machine driven by keys and clicks: the step and Back tables of
 // every design, the screens they draw and what Next captures.
 #include <QComboBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -110,6 +112,11 @@ void WizardStepsTest::loadedAtStepOne()
     QCOMPARE(f.focus(), f.find<QRadioButton>("Option1_0"));
     // The window is not resizable.
     QCOMPARE(w.minimumSize(), w.maximumSize());
+    // Status bar: an empty text panel, then the date and the time.
+    QCOMPARE(w.statusText(), QString());
+    QCOMPARE(f.find<QLabel>("StatusDate")->text(),
+             QLocale().toString(QDate::currentDate(), QLocale::ShortFormat));
+    QVERIFY(!f.find<QLabel>("StatusTime")->text().isEmpty());
 }
 
 void WizardStepsTest::stepTables_data()
