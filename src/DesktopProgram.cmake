@@ -1,1 +1,32 @@
 # The desktop program: vexmo_gui and vexmo.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets)
+
+add_library(vexmo_gui STATIC
+    output/FrmOutput.cpp
+    platform/qt/EventPump.cpp
+    platform/qt/QtUserDialogs.cpp
+    platform/qt/WizardGenerationHost.cpp
+    startup/FrmSplash.cpp
+    startup/ModSubMain.cpp
+    wizard/FrmWizard.cpp
+    wizard/FrmWizardSteps.cpp)
+set_target_properties(vexmo_gui PROPERTIES AUTOMOC ON)
+target_link_libraries(vexmo_gui PUBLIC vexmo_core Qt6::Widgets)
+target_compile_definitions(vexmo_gui PRIVATE QT_NO_CAST_FROM_ASCII)
+
+# The logo and the window icon, compiled into the program.
+qt_add_resources(vexmo_gui vexmo_images
+    PREFIX "/vexmo"
+    BASE "${PROJECT_SOURCE_DIR}/resources"
+    FILES
+        "${PROJECT_SOURCE_DIR}/resources/vexmo-logo.png"
+        "${PROJECT_SOURCE_DIR}/resources/vexmo-icon.png")
+
+# Printing and the help window come from their own library when it is there.
+include(${CMAKE_CURRENT_SOURCE_DIR}/Printing.cmake OPTIONAL)
+if(TARGET vexmo_qt_services)
+    target_link_libraries(vexmo_gui PUBLIC vexmo_qt_services)
+endif()
+
+add_executable(vexmo startup/main.cpp)
+target_link_libraries(vexmo PRIVATE vexmo_gui)

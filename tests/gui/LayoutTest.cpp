@@ -1,0 +1,155 @@
+// What a user sees of the layout: every caption fits its control, nothing overlaps,
+// with the fonts this system really has.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+#include "startup/FrmSplash.h"
+#include "support/ProgramFixture.h"
+#include "wizard/FrmWizard.h"
+
+using namespace vexmo;
+
+namespace {
+
+int textWidth(const QWidget* widget, QString text)
+{
+    text.remove(u'&');
+    return widget->fontMetrics().horizontalAdvance(text);
+}
+
+int groupBoxTitleBottom(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return frame->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame)
+        .bottom();
+}
+
+} // namespace
+
+class LayoutTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void wizardCaptionsFit();
+    void wizardPromptsFit();
+    void wizardControlsDoNotOverlap();
+    void splashLabelsFit();
+};
+
+void LayoutTest::wizardCaptionsFit()
+{
+    vexmo::test::ProgramFixture f;
+    for (const QLabel* label : f.wizard().findChildren<QLabel*>()) {
+        if (label->wordWrap() || label->parentWidget()->inherits("QStatusBar"))
+            continue;
+        QVERIFY2(textWidth(label, label->text()) <= label->width(),
+                 qPrintable(label->objectName()));
+    }
+    auto* step = f.find<QLabel>("lblStep");
+    QVERIFY(textWidth(step, QStringLiteral("Step 8")) <= step->width());
+    QVERIFY(step->fontMetrics().height() <= step->height());
+    for (const QRadioButton* option : f.wizard().findChildren<QRadioButton*>()) {
+        QVERIFY2(option->sizeHint().width() <= option->width(), qPrintable(option->text()));
+        QVERIFY2(option->sizeHint().height() <= option->height() + 2, qPrintable(option->text()));
+    }
+    for (const QPushButton* button : f.wizard().findChildren<QPushButton*>()) {
+        const QString longest =
+            button->objectName() == u"cmdNext" ? QStringLiteral("&Finish") : button->text();
+        QVERIFY2(textWidth(button, longest) + 12 <= button->width(), qPrintable(longest));
+    }
+    // Frame captions, with the longest a variable screen sets.
+    for (QGroupBox* frame : f.wizard().findChildren<QGroupBox*>()) {
+        QVERIFY2(textWidth(frame, frame->title()) + 16 <= frame->width(),
+                 qPrintable(frame->title()));
+    }
+    QVERIFY(textWidth(f.frame(5), QStringLiteral("Number of levels for between variable 10")) +
+                16 <=
+            f.frame(5)->width());
+}
+
+void LayoutTest::wizardPromptsFit()
+{
+    vexmo::test::ProgramFixture f;
+    auto* prompt = f.find<QLabel>("Label1");
+    const QStringList longest = {
+        QStringLiteral("That's all the information needed. Click the Finish button to generate "
+                       "the between subjects design."),
+        QStringLiteral("Enter a name and select the number of levels for between subject "
+                       "variable 10."),
+        QStringLiteral("Select the number of between subject variables in the design."),
+    };
+    for (const QString& text : longest) {
+        prompt->setText(text);
+        QVERIFY2(prompt->heightForWidth(prompt->width()) <= prompt->height(), qPrintable(text));
+    }
+}
+
+void LayoutTest::wizardControlsDoNotOverlap()
+{
+    vexmo::test::ProgramFixture f;
+    const QRect client = f.wizard().rect();
+    for (QGroupBox* frame : f.wizard().findChildren<QGroupBox*>()) {
+        QVERIFY(client.contains(frame->geometry()));
+        const int titleBottom = groupBoxTitleBottom(frame);
+        for (const QWidget* input : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QVERIFY2(frame->rect().adjusted(2, 0, -2, -2).contains(input->geometry()),
+                     qPrintable(input->objectName()));
+            QVERIFY2(input->y() > titleBottom, qPrintable(input->objectName()));
+        }
+    }
+    // Each label ends before the list or box beside it.
+    for (QGroupBox* frame : f.wizard().findChildren<QGroupBox*>()) {
+        for (const QLabel* label : frame->findChildren<QLabel*>()) {
+            for (const QWidget* field : frame->findChildren<QWidget*>()) {
+                if (qobject_cast<const QComboBox*>(field) || qobject_cast<const QLineEdit*>(field))
+                    QVERIFY(!label->geometry().intersects(field->geometry()));
+            }
+        }
+    }
+    const auto* statusBar = f.find<QStatusBar>("StatusBar1");
+    QCOMPARE(statusBar->geometry().bottom(), client.bottom());
+    QCOMPARE(statusBar->width(), client.width());
+    for (const QPushButton* button : f.wizard().findChildren<QPushButton*>()) {
+        QVERIFY(client.contains(button->geometry()));
+        QVERIFY(button->geometry().bottom() < statusBar->y());
+        QVERIFY(button->geometry().top() > f.frame(1)->geometry().bottom());
+    }
+}
+
+void LayoutTest::splashLabelsFit()
+{
+    FrmSplash splash([] { return false; });
+    const QRect client = splash.rect();
+    const QRect logo = splash.findChild<QLabel*>(QStringLiteral("imgLogo"))->geometry();
+    QList<QRect> placed;
+    for (const QLabel* label : splash.findChildren<QLabel*>()) {
+        QVERIFY2(client.contains(label->geometry()), qPrintable(label->objectName()));
+        if (label->objectName() == u"imgLogo")
+            continue;
+        QVERIFY2(textWidth(label, label->text()) <= label->width(), qPrintable(label->text()));
+        QVERIFY2(!label->geometry().intersects(logo) || label->objectName() == u"lblCompany",
+                 qPrintable(label->objectName()));
+        for (const QRect& other : placed)
+            QVERIFY2(!label->geometry().intersects(other), qPrintable(label->objectName()));
+        placed << label->geometry();
+    }
+    const auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
+    const auto* platform = splash.findChild<QLabel*>(QStringLiteral("lblPlatform"));
+    QCOMPARE(version->geometry().right(), platform->geometry().right());
+}
+
+QTEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"

@@ -1,0 +1,161 @@
+// The output window: caption, listing font, the resize rule, loading a listing,
+// the toolbar, and closing it ending the program.
+#include <QAction>
+#include <QFile>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include "design/DesignParameters.h"
+#include "design/RandomSource.h"
+#include "generation/GenerationError.h"
+#include "output/FrmOutput.h"
+#include "startup/ModSubMain.h"
+#include "support/ProgramFixture.h"
+
+using namespace vexmo;
+
+namespace {
+
+std::filesystem::path writeFile(const QTemporaryDir& folder, const char* name,
+                                const QByteArray& bytes)
+{
+    const QString path = folder.filePath(QString::fromUtf8(name));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the test file");
+    return path.toStdString();
+}
+
+} // namespace
+
+class OutputWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void createdWithItsCaptionFontAndSize();
+    void resizeRule_data();
+    void resizeRule();
+    void loadingReplacesTheWholeText();
+    void anUnreadableListingKeepsTheText();
+    void toolbarButtons();
+    void closingEndsTheProgram();
+};
+
+void OutputWindowTest::createdWithItsCaptionFontAndSize()
+{
+    FrmOutput output;
+    QCOMPARE(output.windowTitle(), QStringLiteral("Vexmo Version 2.3.0"));
+    QVERIFY(!output.isVisible());
+    const QFont font = output.textBox()->font();
+    QCOMPARE(font.pointSize(), 8);
+    // "Courier" where it exists, otherwise the system's fixed-pitch font.
+    QVERIFY(QFontInfo(font).fixedPitch());
+    // 6675 x 5505 twips of client area.
+    QCOMPARE(output.size(), QSize(445, 367));
+    QCOMPARE(output.textBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    output.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    QCOMPARE(output.textBox()->geometry(), QRect(8, 48, 445 + 8 - 24, 367 + 26 - 88));
+}
+
+void OutputWindowTest::resizeRule_data()
+{
+    QTest::addColumn<QSize>("requested");
+    QTest::addColumn<QSize>("windowSize");
+    QTest::addColumn<QRect>("textBox");
+    // Outer size = client + (8, 26); box = outer - (24, 88), at 8, 48.
+    QTest::addRow("minimum, 6600 x 3750 outer")
+        << QSize(432, 224) << QSize(432, 224) << QRect(8, 48, 416, 162);
+    QTest::addRow("too narrow springs back")
+        << QSize(300, 400) << QSize(432, 400) << QRect(8, 48, 416, 338);
+    QTest::addRow("too low springs back")
+        << QSize(600, 100) << QSize(600, 224) << QRect(8, 48, 584, 162);
+    QTest::addRow("large") << QSize(1200, 900) << QSize(1200, 900) << QRect(8, 48, 1184, 838);
+}
+
+void OutputWindowTest::resizeRule()
+{
+    QFETCH(QSize, requested);
+    QFETCH(QSize, windowSize);
+    QFETCH(QRect, textBox);
+    FrmOutput output;
+    output.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    output.resize(requested);
+    QCOMPARE(output.size(), windowSize);
+    QCOMPARE(output.textBox()->geometry(), textBox);
+    QCOMPARE(output.toolBar()->geometry(), QRect(0, 0, windowSize.width(), 42));
+}
+
+void OutputWindowTest::loadingReplacesTheWholeText()
+{
+    QTemporaryDir folder;
+    FrmOutput output;
+    output.loadListingFile(writeFile(folder, "first.tmp", "old listing\r\n"));
+    // UTF-8 names come through; TABs and line ends as written.
+    output.loadListingFile(writeFile(folder, "second.tmp",
+                                     "V1 = Gr\xc3\xb6\xc3\x9f"
+                                     "e \xe2\x9c\x93 (2 Levels)\r\n1,\t2\r\n"));
+    QCOMPARE(output.textBox()->toPlainText(),
+             QStringLiteral("V1 = Größe \u2713 (2 Levels)\n1,\t2\n"));
+    QCOMPARE(output.textBox()->font().pointSize(), 8);
+}
+
+void OutputWindowTest::anUnreadableListingKeepsTheText()
+{
+    QTemporaryDir folder;
+    FrmOutput output;
+    output.loadListingFile(writeFile(folder, "listing.tmp", "kept\r\n"));
+    QVERIFY_THROWS_EXCEPTION(
+        GenerationError,
+        output.loadListingFile(folder.filePath(QStringLiteral("missing.tmp")).toStdString()));
+    QCOMPARE(output.textBox()->toPlainText(), QStringLiteral("kept\n"));
+}
+
+void OutputWindowTest::toolbarButtons()
+{
+    FrmOutput output;
+    QStringList layout;
+    for (const QAction* action : output.toolBar()->actions()) {
+        if (action->isSeparator())
+            layout << QStringLiteral("|");
+        else
+            layout << action->text() + u'/' + action->data().toString() + u'/' + action->toolTip();
+    }
+    QCOMPARE(layout, (QStringList{"Save/Save/Save", "Print/Print/Print",
+                                  "Start Over/StartOver/Start Over", "|", "Cut/Cut/Cut",
+                                  "Copy/Copy/Copy", "Paste/Paste/Paste", "|", "Help/Help/Help"}));
+    QCOMPARE(output.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    QCOMPARE(output.toolBar()->iconSize(), QSize(16, 16));
+    QSignalSpy clicks(&output, &FrmOutput::tbToolBar_ButtonClick);
+    output.toolBar()->actions().at(2)->trigger();
+    QCOMPARE(clicks.size(), 1);
+    QCOMPARE(clicks.at(0).at(0).toString(), QStringLiteral("StartOver"));
+}
+
+void OutputWindowTest::closingEndsTheProgram()
+{
+    vexmo::test::ProgramFixture f;
+    f.next();
+    f.next();
+    f.next();
+    f.enterVariable(QStringLiteral("A"), 2);
+    f.next();
+    QVERIFY(f.output() && f.output()->isVisible());
+    QSignalSpy ended(f.program.get(), &ModSubMain::programEnded);
+    QPointer<FrmOutput> output(f.output());
+    output->close();
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(f.program->hasEnded());
+    QVERIFY(!f.program->wizard());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!output);
+}
+
+QTEST_MAIN(OutputWindowTest)
+#include "OutputWindowTest.moc"

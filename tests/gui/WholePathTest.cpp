@@ -1,0 +1,349 @@
+// Each design from step 1 to its listing in the output window, driven by keys, and
+// what happens around a generation: feedback, a refused design, Exit midway.
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QComboBox>
+#include <QDir>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "generation/DesignSize.h"
+#include "generation/GenerateDesign.h"
+#include "generation/GenerationError.h"
+#include "output/FrmOutput.h"
+#include "support/ProgramFixture.h"
+#include "wizard/FrmWizard.h"
+
+using namespace vexmo;
+using vexmo::test::ProgramFixture;
+using vexmo::test::ScriptedRandomSource;
+
+namespace {
+
+struct PathCase
+{
+    const char* name;
+    QStringList keys; // N: Next, down: arrow key, pick:X, var:Name:levels
+    std::function<void(DesignParameters&)> expected;
+    const char* title;
+};
+
+void setVariables(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
+                  const std::vector<std::pair<std::string, int>>& variables)
+{
+    levels.clear();
+    labels.clear();
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        levels.push_back(variables[i].second);
+        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
+    }
+}
+
+const std::vector<PathCase>& pathCases()
+{
+    static const std::vector<PathCase> cases = {
+        {"between subjects, 3 x 2, 3 per condition",
+         {"N", "pick:3", "N", "pick:2", "N", "var:Dose:3", "var:Noise:2", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = BetweenSubjects;
+             p.NumberOfVariables = 2;
+             p.NumberOfParticipants = 3;
+             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Dose", 3}, {"Noise", 2}});
+         },
+         "3 x 2 Between Subjects Design"},
+        {"between subjects, a name with a comma and accents",
+         {"N", "N", "N", "var:Größe, in cm \u2713:2", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = BetweenSubjects;
+             p.NumberOfVariables = 1;
+             p.NumberOfParticipants = 1;
+             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Größe, in cm \u2713", 2}});
+         },
+         "2 way Between Subjects Design"},
+        {"within subjects, one variable, 4 participants",
+         {"down", "N", "pick:4", "N", "N", "var:Time:4", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = WithinSubjects;
+             p.NumberOfVariables = 1;
+             p.NumberOfParticipants = 4;
+             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Time", 4}});
+         },
+         "4 way Within Subjects Design"},
+        {"split plot, 1 between and 2 within variables",
+         {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "pick:2", "N", "var:Time:2",
+          "var::3", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = SplitPlot;
+             p.NumberOfBetweenVariables = 1;
+             p.NumberOfWithinVariables = 2;
+             p.NumberOfParticipants = 2;
+             setVariables(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", {{"Group", 2}});
+             setVariables(p.WithinVariableLevels, p.WithinVariableLabels, "WV",
+                          {{"Time", 2}, {"", 3}});
+         },
+         "2 x 2 x 3 Split Plot Design"},
+        {"Latin square of size 5 in letters",
+         {"down", "down", "down", "N", "pick:5 x 5", "N", "N", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = LatinSquare;
+             p.LatinSquareSize = 5;
+             p.LatinSquareFormat = 0;
+         },
+         "5 x 5 Latin Square Design"},
+        {"Latin square of size 27, numbers by force",
+         {"down", "down", "down", "N", "pick:27 x 27", "N", "N"},
+         [](DesignParameters& p) {
+             p.DesignType = LatinSquare;
+             p.LatinSquareSize = 27;
+             p.LatinSquareFormat = 1;
+         },
+         "27 x 27 Latin Square Design"},
+    };
+    return cases;
+}
+
+void runKeys(ProgramFixture& f, const QStringList& keys)
+{
+    for (const QString& action : keys) {
+        if (action == u"N") {
+            f.next();
+        } else if (action == u"down") {
+            f.key(Qt::Key_Down);
+        } else if (action.startsWith(u"pick:")) {
+            f.pick(action.mid(5));
+        } else if (action.startsWith(u"var:")) {
+            const QStringList parts = action.split(u':');
+            f.enterVariable(parts[1], parts[2].toInt());
+        }
+    }
+}
+
+QStringList generationFolders()
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("TMPDIR")))
+        .entryList({QStringLiteral("vexmo-*")}, QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+
+// Through the first screens of a within-subjects design of 1000 participants with
+// two variables of 10 levels: about half a million draws.
+void enterLargeWithinDesign(ProgramFixture& f)
+{
+    runKeys(f, {"down", "N", "pick:1000", "N", "pick:2", "N", "var:A:10", "var:B:10"});
+    QCOMPARE(f.wizard().currentStep(), 5);
+}
+
+} // namespace
+
+class WholePathTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void eachDesignToItsListing_data();
+    void eachDesignToItsListing();
+    void feedbackWhileGenerating();
+    void aDesignTooLargeIsRefusedOnTheFinishStep();
+    void exitEndsTheProgram_data();
+    void exitEndsTheProgram();
+    void closingTheWizardLeavesAVisibleOutputWindow();
+
+private:
+    QTemporaryDir m_temporary;
+};
+
+void WholePathTest::initTestCase()
+{
+    QVERIFY(m_temporary.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+}
+
+void WholePathTest::eachDesignToItsListing_data()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < pathCases().size(); ++i)
+        QTest::addRow("%s", pathCases()[i].name) << static_cast<int>(i);
+}
+
+void WholePathTest::eachDesignToItsListing()
+{
+    QFETCH(int, row);
+    const PathCase& c = pathCases()[static_cast<std::size_t>(row)];
+    ProgramFixture f;
+    runKeys(f, c.keys);
+
+    DesignParameters expectedParameters;
+    c.expected(expectedParameters);
+    ScriptedRandomSource sameScript(vexmo::test::scriptedDraws(2026, 200000));
+    const std::string listing = GenerateListing(expectedParameters, sameScript);
+    QVERIFY(listing.rfind(c.title, 0) == 0);
+
+    QVERIFY(f.output());
+    QVERIFY(f.output()->isVisible());
+    QVERIFY(!f.wizard().isVisible());
+    QCOMPARE(f.outputBox()->toPlainText(), vexmo::test::asBoxText(listing));
+    QCOMPARE(f.script->used(), sameScript.used());
+    // The feedback has ended, also though the wizard is hidden.
+    QCOMPARE(f.wizard().statusText(), QString());
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(f.button("cmdBack")->isEnabled());
+    QCOMPARE(f.wizard().cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(!f.program->hasEnded());
+    QCOMPARE(generationFolders(), QStringList());
+    QVERIFY(QFontInfo(f.outputBox()->font()).fixedPitch());
+    QCOMPARE(f.outputBox()->font().pointSize(), 8);
+}
+
+void WholePathTest::feedbackWhileGenerating()
+{
+    ProgramFixture f;
+    SeededRandomSource seeded(7);
+    f.random.source = &seeded;
+    enterLargeWithinDesign(f);
+
+    bool backEnabled = true, nextEnabled = true, busy = false, progressShown = false;
+    int progress = -1;
+    QString phase;
+    f.random.onDraw = [&](std::uint64_t draw) {
+        if (draw == 1) {
+            backEnabled = f.button("cmdBack")->isEnabled();
+            nextEnabled = f.button("cmdNext")->isEnabled();
+            busy = f.wizard().cursor().shape() == Qt::WaitCursor;
+            phase = f.wizard().statusText();
+            // A generation that takes longer than half a second shows its progress.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        } else if (draw == 200000) {
+            const auto* bar = f.find<QProgressBar>("GenerationProgress");
+            progressShown = bar->isVisible();
+            progress = bar->value();
+        }
+    };
+    f.next();
+    f.random.onDraw = nullptr;
+    QVERIFY(!backEnabled);
+    QVERIFY(!nextEnabled);
+    QVERIFY(busy);
+    QCOMPARE(phase, QStringLiteral("Randomizing Columns..."));
+    QVERIFY(progressShown);
+    QVERIFY2(progress > 0 && progress < 1000, qPrintable(QString::number(progress)));
+    QVERIFY(f.output() && f.output()->isVisible());
+    QVERIFY(!f.find<QProgressBar>("GenerationProgress")->isVisibleTo(&f.wizard()));
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QCOMPARE(f.wizard().cursor().shape(), Qt::ArrowCursor);
+}
+
+void WholePathTest::aDesignTooLargeIsRefusedOnTheFinishStep()
+{
+    // 1024 groups of 100 participants, each with 9800 within conditions.
+    ProgramFixture f;
+    runKeys(f, {"down", "down", "N", "pick:100", "N", "pick:10", "N"});
+    for (int v = 0; v < 10; ++v)
+        f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
+    runKeys(f, {"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
+    QCOMPARE(f.wizard().currentStep(), 7);
+
+    QString expectedMessage;
+    try {
+        CheckDesign(f.parameters);
+    } catch (const DesignError& error) {
+        expectedMessage = QString::fromUtf8(error.what());
+    }
+    QVERIFY(!expectedMessage.isEmpty());
+
+    f.next();
+    QCOMPARE(f.dialogs.errors, QStringList{expectedMessage});
+    QCOMPARE(f.wizard().currentStep(), 7);
+    QCOMPARE(f.stepLabel(), QStringLiteral("Step 7"));
+    QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
+    QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+    QVERIFY(f.wizard().isVisible());
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(f.button("cmdBack")->isEnabled());
+    QVERIFY(f.wizard().cursor().shape() != Qt::WaitCursor);
+    QVERIFY(!f.output());
+    QCOMPARE(generationFolders(), QStringList());
+    // The user can go back and make it smaller, or try again and be told again.
+    f.next();
+    QCOMPARE(f.dialogs.errors.size(), 2);
+    f.back();
+    QCOMPARE(f.wizard().currentStep(), 6);
+}
+
+void WholePathTest::exitEndsTheProgram_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("duringGeneration");
+    QTest::addRow("Exit button on step 3") << "button" << false;
+    QTest::addRow("Esc key on step 3") << "escape" << false;
+    QTest::addRow("window frame on step 3") << "close" << false;
+    QTest::addRow("Exit button during generation") << "button" << true;
+    QTest::addRow("Esc key during generation") << "escape" << true;
+    QTest::addRow("window frame during generation") << "close" << true;
+}
+
+void WholePathTest::exitEndsTheProgram()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, duringGeneration);
+    ProgramFixture f;
+    SeededRandomSource seeded(11);
+    f.random.source = &seeded;
+    const auto exit = [&] {
+        if (how == u"button")
+            QTest::mouseClick(f.button("cmdCancel"), Qt::LeftButton);
+        else if (how == u"escape")
+            QTest::keyClick(&f.wizard(), Qt::Key_Escape);
+        else
+            f.wizard().close();
+    };
+    QPointer<FrmWizard> wizard(&f.wizard());
+    if (duringGeneration) {
+        enterLargeWithinDesign(f);
+        f.random.onDraw = [&](std::uint64_t draw) {
+            if (draw == 20000) {
+                exit();
+                // Past the generator's yield interval, so its next yield looks.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        };
+        f.next();
+        f.random.onDraw = nullptr;
+        // The generation stopped soon after, far short of its half a million draws.
+        QVERIFY2(f.random.draws < 100000, qPrintable(QString::number(f.random.draws)));
+    } else {
+        runKeys(f, {"N", "N"});
+        exit();
+    }
+    QVERIFY(f.program->hasEnded());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QVERIFY(!f.output());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!wizard);
+    QCOMPARE(generationFolders(), QStringList());
+}
+
+void WholePathTest::closingTheWizardLeavesAVisibleOutputWindow()
+{
+    ProgramFixture f;
+    runKeys(f, {"N", "N", "N", "var:A:2", "N"});
+    QVERIFY(f.output() && f.output()->isVisible());
+    // Shown again while the output window is up (as Start Over will), then closed.
+    QPointer<FrmWizard> wizard(&f.wizard());
+    wizard->show();
+    wizard->close();
+    QVERIFY(!f.program->hasEnded());
+    QVERIFY(f.output()->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!wizard);
+}
+
+QTEST_MAIN(WholePathTest)
+#include "WholePathTest.moc"

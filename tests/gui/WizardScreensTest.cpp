@@ -1,0 +1,235 @@
+// What the step screens offer: level counts under the size limit, tab stops and focus
+// on each kind of screen, and the name boxes selecting their text.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "support/ProgramFixture.h"
+#include "wizard/FrmWizard.h"
+
+using namespace vexmo;
+using vexmo::test::ProgramFixture;
+
+namespace {
+
+QList<int> offeredLevels(const QComboBox* list)
+{
+    QList<int> levels;
+    for (int i = 0; i < list->count(); ++i)
+        levels << list->itemText(i).toInt();
+    return levels;
+}
+
+QList<int> twoTo(int maxLevels)
+{
+    QList<int> levels;
+    for (int m = 2; m <= maxLevels; ++m)
+        levels << m;
+    return levels;
+}
+
+// The controls the focus reaches when Tab is pressed again and again, in order of
+// their names. (Tab enters a group of options at one of them; arrows move inside.)
+QStringList reachedByTab(ProgramFixture& f)
+{
+    QStringList reached{f.focus()->objectName()};
+    for (int i = 0; i < 24; ++i) {
+        f.key(Qt::Key_Tab);
+        if (!reached.contains(f.focus()->objectName()))
+            reached << f.focus()->objectName();
+    }
+    reached.sort();
+    return reached;
+}
+
+} // namespace
+
+class WizardScreensTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void levelCountsOffered_data();
+    void levelCountsOffered();
+    void tabStopsOnEachKindOfScreen_data();
+    void tabStopsOnEachKindOfScreen();
+    void clickIntoANameBoxSelectsItsText();
+    void splitPlotTellsItsLoopsApartByTabStops();
+};
+
+void WizardScreensTest::levelCountsOffered_data()
+{
+    QTest::addColumn<int>("design");
+    QTest::addColumn<QString>("participants");
+    QTest::addColumn<QList<int>>("picked");  // levels chosen for each variable
+    QTest::addColumn<QList<int>>("offered"); // MaxLevels offered for each variable
+
+    QTest::addRow("between, 5 variables, 100 participants")
+        << 0 << "100" << QList<int>{6, 2, 2, 2, 2} << QList<int>{6, 2, 2, 2, 2};
+    QTest::addRow("between, 5 variables, 100 participants, smallest first")
+        << 0 << "100" << QList<int>{2, 3, 2, 2, 2} << QList<int>{6, 6, 4, 4, 4};
+    QTest::addRow("between, 2 variables, 100 participants")
+        << 0 << "100" << QList<int>{10, 9} << QList<int>{10, 9};
+    QTest::addRow("between, 10 variables, 100 participants: only 2")
+        << 0 << "100" << QList<int>(10, 2) << QList<int>(10, 2);
+    QTest::addRow("between, 1 variable, 1 participant")
+        << 0 << "1" << QList<int>{10} << QList<int>{10};
+    QTest::addRow("within, 10 variables: participants do not count")
+        << 1 << "1000" << QList<int>{10, 3, 2, 2, 2, 2, 2, 2, 2, 2}
+        << QList<int>{10, 3, 2, 2, 2, 2, 2, 2, 2, 2};
+    QTest::addRow("within, the largest design")
+        << 1 << "1000" << QList<int>{10, 10, 7, 7, 2} << QList<int>{10, 10, 10, 7, 2};
+}
+
+void WizardScreensTest::levelCountsOffered()
+{
+    QFETCH(int, design);
+    QFETCH(QString, participants);
+    QFETCH(QList<int>, picked);
+    QFETCH(QList<int>, offered);
+    ProgramFixture f;
+    f.chooseDesign(design);
+    f.pick(participants);
+    f.next();
+    f.pick(QString::number(picked.size()));
+    f.next();
+    QComboBox* levelsList = f.combo(design == 0 ? 3 : 5);
+    for (int v = 0; v < picked.size(); ++v) {
+        QCOMPARE(f.parameters.CurrentVariable, v + 1);
+        QCOMPARE(offeredLevels(levelsList), twoTo(offered[v]));
+        QCOMPARE(f.parameters.MaxLevels, offered[v]);
+        QCOMPARE(levelsList->currentText(), QStringLiteral("2"));
+        f.enterVariable(QStringLiteral("v%1").arg(v + 1), picked[v]);
+    }
+    QCOMPARE(f.wizard().currentStep(), 5);
+    QCOMPARE(QList<int>(f.parameters.VariableLevels.begin(), f.parameters.VariableLevels.end()),
+             picked);
+}
+
+void WizardScreensTest::tabStopsOnEachKindOfScreen_data()
+{
+    QTest::addColumn<QStringList>("path"); // Next after each pick, from step 1
+    QTest::addColumn<QString>("focusFirst");
+    QTest::addColumn<QStringList>("tabCycle");
+
+    QTest::addRow("design choice") << QStringList{} << "Option1_0"
+                                   << QStringList{"Option1_0", "cmdNext", "cmdCancel", "cmdHelp"};
+    QTest::addRow("single list") << QStringList{"0"} << "Combo6"
+                                 << QStringList{"Combo6", "cmdNext", "cmdBack", "cmdCancel",
+                                                "cmdHelp"};
+    QTest::addRow("Latin-square size")
+        << QStringList{"3"} << "Combo1"
+        << QStringList{"Combo1", "cmdNext", "cmdBack", "cmdCancel", "cmdHelp"};
+    QTest::addRow("output format")
+        << QStringList{"3", "-"} << "Option2_0"
+        << QStringList{"Option2_0", "cmdNext", "cmdBack", "cmdCancel", "Option2_1", "cmdHelp"};
+    QTest::addRow("between variable")
+        << QStringList{"0", "-", "-"} << "txtBetweenVariableName"
+        << QStringList{
+               "txtBetweenVariableName", "Combo3", "cmdHelp", "cmdNext", "cmdBack", "cmdCancel"};
+    QTest::addRow("within variable")
+        << QStringList{"1", "-", "-"} << "txtWithinVariableName"
+        << QStringList{
+               "txtWithinVariableName", "Combo5", "cmdHelp", "cmdNext", "cmdBack", "cmdCancel"};
+    QTest::addRow("Finish") << QStringList{"3", "-", "-"} << "cmdNext"
+                            << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp"};
+}
+
+void WizardScreensTest::tabStopsOnEachKindOfScreen()
+{
+    QFETCH(QStringList, path);
+    QFETCH(QString, focusFirst);
+    QFETCH(QStringList, tabCycle);
+    ProgramFixture f;
+    for (int i = 0; i < path.size(); ++i) {
+        if (i == 0)
+            f.chooseDesign(path[0].toInt());
+        else
+            f.next();
+    }
+    QWidget* const screenFocus = f.focus();
+    tabCycle.sort();
+    QCOMPARE(reachedByTab(f), tabCycle);
+    // The flags navigation reads: only this screen's inputs are tab stops (all four
+    // design options, of which Tab reaches the selected one).
+    const char* inputs[] = {"Option1_0",
+                            "Option1_1",
+                            "Option1_2",
+                            "Option1_3",
+                            "Option2_0",
+                            "Option2_1",
+                            "Combo1",
+                            "Combo2",
+                            "Combo3",
+                            "Combo4",
+                            "Combo5",
+                            "Combo6",
+                            "Combo7",
+                            "txtBetweenVariableName",
+                            "txtWithinVariableName"};
+    for (const char* name : inputs) {
+        const QWidget* input = f.find<QWidget>(name);
+        const bool expected = tabCycle.contains(QString::fromUtf8(name)) ||
+                              (focusFirst == u"Option1_0" && name[6] == '1');
+        QCOMPARE(FrmWizard::isTabStop(input), expected);
+        // Only this screen's inputs can take the focus by Tab.
+        if (!expected)
+            QVERIFY(!(input->focusPolicy() & Qt::TabFocus));
+    }
+    QCOMPARE(screenFocus->objectName(), focusFirst);
+}
+
+void WizardScreensTest::clickIntoANameBoxSelectsItsText()
+{
+    ProgramFixture f;
+    f.next();
+    f.next();
+    f.pick(QStringLiteral("3"));
+    f.next();
+    f.enterVariable(QStringLiteral("Dose"), 2);
+    f.enterVariable(QStringLiteral("Noise"), 2);
+    QLineEdit* box = f.nameBox(true);
+    QCOMPARE(box->text(), QStringLiteral("Between Variable 3"));
+    f.key(Qt::Key_Tab); // to the levels list
+    QVERIFY(!box->hasFocus());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() / 2, box->height() / 2));
+    QVERIFY(box->hasFocus());
+    QCOMPARE(box->selectedText(), QStringLiteral("Between Variable 3"));
+    f.type(QStringLiteral("Light"));
+    QCOMPARE(box->text(), QStringLiteral("Light"));
+    // A second click, once the box has the focus, places the caret as usual.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(2, box->height() / 2));
+    QVERIFY(!box->hasSelectedText());
+}
+
+void WizardScreensTest::splitPlotTellsItsLoopsApartByTabStops()
+{
+    // Two between and two within variables share CurrentVariable; the levels lists'
+    // tab stops decide which loop Next stores into.
+    ProgramFixture f;
+    f.chooseDesign(2);
+    f.next();
+    f.pick(QStringLiteral("2"));
+    f.next();
+    f.enterVariable(QStringLiteral("Group"), 3);
+    f.enterVariable(QStringLiteral("Age"), 2);
+    QVERIFY(!FrmWizard::isTabStop(f.combo(3)));
+    f.pick(QStringLiteral("2"));
+    f.next();
+    QVERIFY(FrmWizard::isTabStop(f.combo(5)));
+    QCOMPARE(f.frame(7)->title(), QStringLiteral("Number of levels for within variable 1"));
+    QCOMPARE(f.nameBox(false)->text(), QStringLiteral("Within Variable 1"));
+    f.enterVariable(QStringLiteral("Time"), 4);
+    f.enterVariable(QStringLiteral("Task"), 5);
+    QCOMPARE(f.wizard().currentStep(), 7);
+    QCOMPARE(f.parameters.BetweenVariableLevels, (std::vector<int>{3, 2}));
+    QCOMPARE(f.parameters.WithinVariableLevels, (std::vector<int>{4, 5}));
+    QCOMPARE(f.parameters.WithinVariableLabels,
+             (std::vector<std::string>{"WV1 = Time", "WV2 = Task"}));
+}
+
+QTEST_MAIN(WizardScreensTest)
+#include "WizardScreensTest.moc"

@@ -1,0 +1,191 @@
+#include "support/ProgramFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "output/FrmOutput.h"
+#include "wizard/FrmWizard.h"
+
+namespace vexmo::test {
+
+void RecordingDialogs::showError(QWidget*, const QString&, const QString& message)
+{
+    errors << message;
+}
+
+double ProbingRandomSource::nextUniform()
+{
+    ++draws;
+    if (onDraw)
+        onDraw(draws);
+    return source->nextUniform();
+}
+
+std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count)
+{
+    SeededRandomSource seeded(seed);
+    std::vector<double> draws(count);
+    for (double& draw : draws)
+        draw = seeded.nextUniform();
+    return draws;
+}
+
+ProgramFixture::ProgramFixture()
+{
+    script = std::make_unique<ScriptedRandomSource>(scriptedDraws(2026, 200000));
+    random.source = script.get();
+    program = std::make_unique<ModSubMain>(parameters, random, dialogs);
+    program->Main();
+    QWidget* window = program->wizard();
+    if (window) {
+        window->activateWindow();
+        (void)QTest::qWaitForWindowActive(window);
+    }
+}
+
+ProgramFixture::~ProgramFixture()
+{
+    program.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+FrmWizard& ProgramFixture::wizard() const
+{
+    return *program->wizard();
+}
+
+QWidget* ProgramFixture::wizardWindow() const
+{
+    return program->wizard();
+}
+
+QWidget* ProgramFixture::focus() const
+{
+    return QApplication::focusWidget();
+}
+
+QComboBox* ProgramFixture::combo(int number) const
+{
+    return program->wizard()->findChild<QComboBox*>(QStringLiteral("Combo%1").arg(number));
+}
+
+QGroupBox* ProgramFixture::frame(int number) const
+{
+    return program->wizard()->findChild<QGroupBox*>(QStringLiteral("Frame%1").arg(number));
+}
+
+QPushButton* ProgramFixture::button(const char* name) const
+{
+    return program->wizard()->findChild<QPushButton*>(QString::fromUtf8(name));
+}
+
+QLineEdit* ProgramFixture::nameBox(bool between) const
+{
+    return program->wizard()->findChild<QLineEdit*>(between
+                                                        ? QStringLiteral("txtBetweenVariableName")
+                                                        : QStringLiteral("txtWithinVariableName"));
+}
+
+QString ProgramFixture::prompt() const
+{
+    return program->wizard()->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+}
+
+QString ProgramFixture::stepLabel() const
+{
+    return program->wizard()->findChild<QLabel*>(QStringLiteral("lblStep"))->text();
+}
+
+QString ProgramFixture::frameOnTop() const
+{
+    // What a click in the middle of the input area would reach.
+    const QWidget* any = frame(1);
+    const QPoint middle = any->geometry().topLeft() + QPoint(any->width() - 4, any->height() - 4);
+    for (QWidget* hit = program->wizard()->childAt(middle); hit; hit = hit->parentWidget()) {
+        if (auto* box = qobject_cast<QGroupBox*>(hit))
+            return box->objectName();
+    }
+    return {};
+}
+
+void ProgramFixture::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* target = focus();
+    QVERIFY2(target, "no control has the keyboard focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+void ProgramFixture::back()
+{
+    QTest::mouseClick(button("cmdBack"), Qt::LeftButton);
+}
+
+void ProgramFixture::type(const QString& text)
+{
+    QWidget* target = focus();
+    QVERIFY2(target, "no control has the keyboard focus");
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(target, ch.toLatin1());
+        else // what a keyboard layout or input method delivers for it
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void ProgramFixture::pick(const QString& item)
+{
+    auto* list = qobject_cast<QComboBox*>(focus());
+    QVERIFY2(list, "the focus is not on a list");
+    key(Qt::Key_Home);
+    for (int i = 0; i < list->count() && list->currentText() != item; ++i)
+        key(Qt::Key_Down);
+    QCOMPARE(list->currentText(), item);
+}
+
+void ProgramFixture::chooseDesign(int design)
+{
+    key(Qt::Key_Home);
+    for (int i = 0; i < design; ++i)
+        key(Qt::Key_Down);
+    next();
+}
+
+void ProgramFixture::enterVariable(const QString& name, int levels)
+{
+    auto* box = qobject_cast<QLineEdit*>(focus());
+    QVERIFY2(box, "the focus is not on a name box");
+    QCOMPARE(box->selectedText(), box->text());
+    if (name.isEmpty())
+        key(Qt::Key_Delete);
+    else
+        type(name);
+    key(Qt::Key_Tab);
+    pick(QString::number(levels));
+    next();
+}
+
+FrmOutput* ProgramFixture::output() const
+{
+    return program->existingOutput();
+}
+
+QPlainTextEdit* ProgramFixture::outputBox() const
+{
+    return output() ? output()->findChild<QPlainTextEdit*>(QStringLiteral("RichTextBox1"))
+                    : nullptr;
+}
+
+QString asBoxText(const std::string& listing)
+{
+    QString text = QString::fromStdString(listing);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+} // namespace vexmo::test

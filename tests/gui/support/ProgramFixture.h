@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "design/DesignParameters.h"
+#include "design/RandomSource.h"
+#include "platform/qt/UserDialogs.h"
+#include "startup/ModSubMain.h"
+#include "support/ScriptedRandomSource.h"
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace vexmo {
+class FrmOutput;
+class FrmWizard;
+} // namespace vexmo
+
+namespace vexmo::test {
+
+// Answers the message boxes and remembers what they said.
+class RecordingDialogs final : public UserDialogs
+{
+public:
+    void showError(QWidget* parent, const QString& title, const QString& message) override;
+
+    QStringList errors;
+};
+
+// Draws from the source a test gives it and lets the test look at the windows while a
+// generation runs: onDraw sees the number of each draw, from 1.
+class ProbingRandomSource final : public RandomSource
+{
+public:
+    double nextUniform() override;
+
+    RandomSource* source = nullptr;
+    std::function<void(std::uint64_t)> onDraw;
+    std::uint64_t draws = 0;
+};
+
+// Uniform numbers from a fixed seed, written out as a script.
+std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count);
+
+// A fresh program (record, dialogs, random source) started by Main, with helpers that
+// drive the wizard as a user does: keys to the widget that has the focus, clicks.
+class ProgramFixture
+{
+public:
+    ProgramFixture();
+    ~ProgramFixture();
+
+    FrmWizard& wizard() const;
+    QWidget* focus() const;
+    QWidget* wizardWindow() const;
+    template <typename T> T* find(const char* name) const
+    {
+        return wizardWindow()->findChild<T*>(QString::fromUtf8(name));
+    }
+    QComboBox* combo(int number) const;
+    QGroupBox* frame(int number) const;
+    QPushButton* button(const char* name) const;
+    QLineEdit* nameBox(bool between) const;
+    QString prompt() const;
+    QString stepLabel() const;
+    // The frame a user sees in the input area.
+    QString frameOnTop() const;
+
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void next() { key(Qt::Key_Return); }
+    // The Back button, clicked.
+    void back();
+    // Types into the focused control (a name box, or a list's keyboard search).
+    void type(const QString& text);
+    // Picks the item with this text in the focused list, by keys.
+    void pick(const QString& item);
+    // Step 1: the design option by arrow keys, then Next.
+    void chooseDesign(int design);
+    // On a variable screen: the name replaces the selected default, the levels by key.
+    void enterVariable(const QString& name, int levels);
+
+    FrmOutput* output() const;
+    QPlainTextEdit* outputBox() const;
+
+    DesignParameters parameters;
+    RecordingDialogs dialogs;
+    ProbingRandomSource random;
+    std::unique_ptr<ScriptedRandomSource> script;
+    std::unique_ptr<ModSubMain> program;
+};
+
+// The listing as the text box gives it back: one "\n" per line end.
+QString asBoxText(const std::string& listing);
+
+} // namespace vexmo::test
