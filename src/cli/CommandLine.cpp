@@ -27,29 +27,73 @@ struct Command
     const char* name;
     std::int16_t designType;
     const char* description;
+    const char* notes; // the help's closing text, before the example
     const char* example;
 };
+
+constexpr const char* kVariableNotes =
+    "A variable is NAME=LEVELS, split at the last \"=\": the name may be empty (its column\n"
+    "is then called V1, V2, ...) and may hold blanks, commas and any letters; quote it\n"
+    "for the shell. LEVELS is 2 to 10.\n";
 
 constexpr std::array<Command, 4> kCommands{{
     {"between-subjects", BetweenSubjects,
      "Every participant gets one condition (one combination of levels); participants are "
      "assigned to the conditions at random, the same number to each.",
+     "A variable may have more than 2 levels only while the participants per condition\n"
+     "times the product of the levels, later variables counted at 2, stay below 10000.\n"
+     "CSV columns: participant, then one per variable (the participant's level).\n",
      "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
      "--seed 42"},
     {"within-subjects", WithinSubjects,
      "Every participant goes through every condition, each in an independent random order.",
+     "A variable may have more than 2 levels only while the product of the levels, later\n"
+     "variables counted at 2, stays below 10000.\n"
+     "CSV columns: participant, position, condition, then one per variable (the level of\n"
+     "that condition); one row per participant and position.\n",
      "vexmo-cli within-subjects --participants 12 --variable Time=2 --variable \"Task type=3\" "
      "--seed 42"},
     {"split-plot", SplitPlot,
      "Participants are assigned at random to the combinations of the between-subject "
      "variables, and each gets a random order of the within-subject conditions.",
+     "A between variable may have more than 2 levels only while the participants per\n"
+     "condition times the product of the between levels, later ones counted at 2, stay\n"
+     "below 10000; a within variable likewise, without the participants.\n"
+     "CSV columns: participant, one per between variable, position, condition, one per\n"
+     "within variable (names empty: BV1, ..., WV1, ...); a row per participant and position.\n",
      "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
      "--seed 42"},
     {"latin-square", LatinSquare,
      "A Latin square of order 2 to 500: a cyclic square with its columns and rows in random "
      "order, shown in letters or numbers.",
+     "Letters are the default up to size 26, numbers above it.\n"
+     "CSV columns: row, column, symbol; one row per cell of the square.\n",
      "vexmo-cli latin-square --size 4 --symbols letters --seed 42"},
 }};
+
+// CLI11 does not wrap long texts; it indents the lines of a text that holds line breaks.
+std::string wrapped(std::string_view text, std::size_t width)
+{
+    std::string result;
+    std::size_t lineLength = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            result += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            result += ' ';
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    }
+    return result;
+}
+
+constexpr std::size_t kDescriptionWidth = 62;
 
 // What a sub-command's options collect. Every option takes one value per occurrence;
 // all occurrences are kept so that a repeated single option can be refused by name.
@@ -64,12 +108,25 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 9> all() const
+    {
+        return {{{"--participants", &participants},
+                 {"--variable", &variables},
+                 {"--between", &between},
+                 {"--within", &within},
+                 {"--size", &size},
+                 {"--symbols", &symbols},
+                 {"--seed", &seed},
+                 {"--output", &output},
+                 {"--format", &format}}};
+    }
 };
 
 CLI::Option* addValueOption(CLI::App* app, const char* name, std::vector<std::string>& values,
                             const char* typeName, const std::string& description)
 {
-    return app->add_option(name, values, description)
+    return app->add_option(name, values, wrapped(description, kDescriptionWidth))
         ->type_name(typeName)
         ->expected(1)
         ->allow_extra_args(false)
@@ -80,7 +137,7 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
 {
     addValueOption(app, "--seed", raw.seed, "S",
                    "Seed of the random orders, 0 to 18446744073709551615; the same seed gives "
-                   "the same design. Without it a seed is drawn and shown on standard error.");
+                   "the same design.");
     addValueOption(app, "--output", raw.output, "FILE",
                    "Write to FILE instead of standard output; FILE is replaced only when the "
                    "whole output has been written.");
@@ -92,7 +149,11 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
 
 std::string commandFooter(const Command& command)
 {
-    return std::string("Example:\n  ") + command.example + "\n";
+    std::string footer = command.designType == LatinSquare ? "" : kVariableNotes;
+    footer += command.notes;
+    footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
+    footer += std::string("Example:\n  ") + command.example + "\n";
+    return footer;
 }
 
 const std::string& single(const std::vector<std::string>& values, const char* option)
@@ -271,7 +332,8 @@ struct Application
 
         for (std::size_t i = 0; i < kCommands.size(); ++i) {
             const Command& command = kCommands[i];
-            CLI::App* sub = app.add_subcommand(command.name, command.description);
+            CLI::App* sub =
+                app.add_subcommand(command.name, wrapped(command.description, kDescriptionWidth));
             commands[i] = sub;
             switch (command.designType) {
             case BetweenSubjects:
@@ -309,6 +371,26 @@ struct Application
             }
             addCommonOptions(sub, raw);
             sub->footer(commandFooter(command));
+        }
+    }
+
+    // CLI11 gives an option that needs a value the next word even when that is an
+    // option ("--size --seed 1" makes "--seed" the size) and then complains about what
+    // follows; name the option that lacks its value instead.
+    void checkForSwallowedOptions() const
+    {
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (!commands[i]->parsed())
+                continue;
+            for (const auto& [option, values] : raw.all()) {
+                for (const std::string& value : *values) {
+                    if (value.starts_with("-") && commands[i]->get_option_no_throw(value)) {
+                        throw usageError(std::string(option) + " needs a value, not the option " +
+                                         value + " (see vexmo-cli " + kCommands[i].name +
+                                         " --help)");
+                    }
+                }
+            }
         }
     }
 
@@ -372,12 +454,18 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
         result.information = versionText() + "\n";
         return result;
     } catch (const CLI::ParseError& error) {
+        application.checkForSwallowedOptions();
         const Command* command = application.chosen();
         std::string message = error.what();
+        // CLI11 says "--seed: 1 required S missing".
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && message.starts_with("--") &&
+            message.ends_with(" missing"))
+            message = message.substr(0, message.find(':')) + " needs a value";
         message += command ? std::string(" (see vexmo-cli ") + command->name + " --help)"
                            : std::string(" (see vexmo-cli --help)");
         throw usageError(message);
     }
+    application.checkForSwallowedOptions();
     const Command* command = application.chosen();
     if (!command)
         throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");
