@@ -10,6 +10,7 @@
 #include "cli/CsvWriter.h"
 #include "cli/DesignTable.h"
 #include "cli/JsonDocument.h"
+#include "cli/ListingHandOver.h"
 #include "cli/OutputFile.h"
 #include "design/RandomSource.h"
 #include "generation/DesignSize.h"
@@ -27,15 +28,20 @@ void printError(const std::string& message)
 
 void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& out)
 {
-    DesignParameters parameters = toDesignParameters(request);
-    SeededRandomSource random(seed);
-    std::string listing = GenerateListing(parameters, random);
-    if (request.format == OutputFormat::Listing) {
-        out.write(listing);
-        return;
+    const bool listingWanted = request.format == OutputFormat::Listing;
+    std::string listing;
+    {
+        // The record and its tables live only as long as the generation.
+        DesignParameters parameters = toDesignParameters(request);
+        SeededRandomSource random(seed);
+        ListingHandOver host(listingWanted ? &out : nullptr);
+        GenerateDesign(parameters, random, host);
+        listing = host.takeListing();
     }
+    if (listingWanted)
+        return;
     const DesignTable table = readDesignTable(request, listing);
-    listing = std::string(); // the largest listings run to tens of megabytes
+    std::string().swap(listing);
     if (request.format == OutputFormat::Csv)
         CsvWriter::write(request, table, out);
     else
