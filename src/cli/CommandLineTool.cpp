@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/CsvWriter.h"
 #include "cli/DesignTable.h"
+#include "cli/Interruption.h"
 #include "cli/JsonDocument.h"
 #include "cli/ListingHandOver.h"
 #include "cli/OutputFile.h"
@@ -16,6 +17,7 @@
 #include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
+#include "platform/GenerationHost.h"
 
 namespace vexmo::cli {
 
@@ -69,6 +71,7 @@ int CommandLineTool::run(int argc, const char* const* argv)
         }
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
+        Interruption::install();
         {
             OutputFile out = request.output ? OutputFile(*request.output) : OutputFile();
             writeDesign(request, seed, out);
@@ -77,6 +80,9 @@ int CommandLineTool::run(int argc, const char* const* argv)
         if (!request.seed)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));
         return kExitSuccess;
+    } catch (const GenerationCancelled&) {
+        // Everything temporary is gone by now.
+        Interruption::endBySignal();
     } catch (const CliError& error) {
         printError(error.what());
         return error.exitCode();

@@ -6,11 +6,18 @@
 #include <memory>
 #include <vector>
 
+#include "cli/Interruption.h"
 #include "cli/OutputFile.h"
 #include "generation/GenerationError.h"
 #include "generation/ListingFile.h"
 
 namespace vexmo::cli {
+
+void ListingHandOver::processEvents(const GenerationProgress&)
+{
+    if (Interruption::requested())
+        throw GenerationCancelled();
+}
 
 void ListingHandOver::handOver(const std::filesystem::path& listingFile)
 {

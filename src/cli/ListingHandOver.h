@@ -19,6 +19,8 @@ public:
     explicit ListingHandOver(OutputFile* out) : m_out(out) {}
 
     void handOver(const std::filesystem::path& listingFile) override;
+    // Ends the generation when vexmo-cli is interrupted.
+    void processEvents(const GenerationProgress& progress) override;
 
     std::string takeListing() { return std::move(m_listing); }
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include "cli/CliError.h"
+#include "cli/Interruption.h"
 #include "cli/OptionValues.h"
+#include "platform/GenerationHost.h"
 
 namespace vexmo::cli {
 
@@ -116,6 +118,8 @@ void OutputFile::flushBuffer()
     std::size_t left = m_buffer.size();
     while (left > 0) {
         const ssize_t written = ::write(m_descriptor, data, left);
+        if (Interruption::requested())
+            throw GenerationCancelled();
         if (written < 0) {
             if (errno == EINTR)
                 continue;

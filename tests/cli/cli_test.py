@@ -16,10 +16,12 @@ import math
 import os
 import re
 import shlex
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 EXE = None
@@ -637,6 +639,28 @@ class OutputFile(unittest.TestCase):
                 self.assertEqual(status, 1)
                 self.assertRegex(err.decode(), r"^vexmo-cli: cannot write .*No space left on "
                                                r"device\n$")
+
+
+    def test_an_interrupted_run_leaves_no_file_behind(self):
+        # The largest within-subjects design runs long enough to be interrupted midway.
+        design = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+        os.mkdir(self.path("tmp"))
+        with open(self.path("design.txt"), "wb") as old:
+            old.write(b"old")
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal_number.name):
+                process = subprocess.Popen([EXE] + design.args(seed=1, fmt="csv",
+                                                               output="design.txt"),
+                                           cwd=self.folder, stderr=subprocess.PIPE,
+                                           env=dict(os.environ, TMPDIR=self.path("tmp")))
+                time.sleep(0.3)
+                process.send_signal(signal_number)
+                _, err = process.communicate(timeout=60)
+                self.assertEqual(process.returncode, -signal_number, err)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["design.txt", "tmp"])
+                self.assertEqual(os.listdir(self.path("tmp")), [], "the core's folder is gone")
+                with open(self.path("design.txt"), "rb") as kept:
+                    self.assertEqual(kept.read(), b"old")
 
 
 class Seeds(unittest.TestCase):
