@@ -12,6 +12,7 @@
 #include "cli/Interruption.h"
 #include "cli/JsonDocument.h"
 #include "cli/ListingHandOver.h"
+#include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
 #include "design/RandomSource.h"
 #include "generation/DesignSize.h"
@@ -25,7 +26,7 @@ namespace {
 
 void printError(const std::string& message)
 {
-    std::fprintf(stderr, "vexmo-cli: %s\n", message.c_str());
+    std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(message).c_str());
 }
 
 void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& out)

@@ -48,6 +48,42 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
     return length;
 }
 
+// Control characters (and, with `quotes`, double quotes and backslashes) escaped;
+// bytes that are not UTF-8 shown as \xNN.
+std::string escaped(std::string_view value, bool quotes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (std::size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        const std::size_t length = utf8SequenceLength(value, i);
+        if (length > 1) {
+            result.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (quotes && (c == '"' || c == '\\')) {
+            result += '\\';
+            result += c;
+        } else if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            result += "\\x";
+            result += kHex[byte >> 4];
+            result += kHex[byte & 0xF];
+        } else {
+            result += c;
+        }
+        ++i;
+    }
+    return result;
+}
+
 bool parseDigits(std::string_view value, std::uint64_t& result)
 {
     if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
@@ -76,37 +112,15 @@ bool isValidUtf8(std::string_view text)
 
 std::string quotedValue(std::string_view value)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string result = "\"";
-    for (std::size_t i = 0; i < value.size();) {
-        const char c = value[i];
-        const std::size_t length = utf8SequenceLength(value, i);
-        if (length > 1) {
-            result.append(value.substr(i, length));
-            i += length;
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (c == '\n') {
-            result += "\\n";
-        } else if (c == '\r') {
-            result += "\\r";
-        } else if (c == '\t') {
-            result += "\\t";
-        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
-            result += "\\x";
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0xF];
-        } else {
-            result += c;
-        }
-        ++i;
-    }
+    result += escaped(value, true);
     result += '"';
     return result;
+}
+
+std::string singleLine(std::string_view text)
+{
+    return escaped(text, false);
 }
 
 int parseCount(std::string_view option, std::string_view value, int low, int high,

@@ -29,4 +29,8 @@ std::string quotedValue(std::string_view value);
 
 bool isValidUtf8(std::string_view text);
 
+// The text with line breaks and other control characters escaped, for messages that
+// quote what the user typed (CLI11's among them) and must stay one line.
+std::string singleLine(std::string_view text);
+
 } // namespace vexmo::cli

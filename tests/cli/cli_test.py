@@ -338,6 +338,8 @@ BAD_COMMAND_LINES = {
     "option of another design": (LATIN + ["--participants", "3"] + K, None, 2,
                                  r"not expected"),
     "stray argument": (LATIN + K + ["extra"], None, 2, r"not expected: extra"),
+    "stray argument with a line break": (LATIN + K + ["two\nlines"], None, 2,
+                                         r"not expected: two\\nlines"),
     "missing value at the end": (LATIN + K + ["--seed"], None, 2, r"--seed needs a value"),
     "missing value before an option": (["latin-square", "--size", "--seed", "1"] + K, None, 2,
                                        r"--size needs a value, not the option --seed"),
