@@ -394,6 +394,22 @@ struct Application
         }
     }
 
+    std::string optionsOf(const Command& command) const
+    {
+        std::string names;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (&kCommands[i] != &command)
+                continue;
+            for (const CLI::Option* option : commands[i]->get_options()) {
+                const std::string name = option->get_name();
+                if (name == "--help" || name == "--version")
+                    continue;
+                names += (names.empty() ? "" : ", ") + name;
+            }
+        }
+        return names;
+    }
+
     const Command* chosen() const
     {
         for (std::size_t i = 0; i < kCommands.size(); ++i) {
@@ -457,6 +473,9 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
         application.checkForSwallowedOptions();
         const Command* command = application.chosen();
         std::string message = error.what();
+        if (command && dynamic_cast<const CLI::ExtrasError*>(&error))
+            message +=
+                "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
         // CLI11 says "--seed: 1 required S missing".
         if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && message.starts_with("--") &&
             message.ends_with(" missing"))

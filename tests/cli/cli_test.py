@@ -336,7 +336,8 @@ BAD_COMMAND_LINES = {
     "unknown option": (LATIN + ["--colour", "red"] + K, None, 2,
                        r"not expected: .*--colour"),
     "option of another design": (LATIN + ["--participants", "3"] + K, None, 2,
-                                 r"not expected"),
+                                 r"not expected: .*--participants; latin-square takes --size, "
+                                 r"--symbols, --seed, --output, --format"),
     "stray argument": (LATIN + K + ["extra"], None, 2, r"not expected: extra"),
     "stray argument with a line break": (LATIN + K + ["two\nlines"], None, 2,
                                          r"not expected: two\\nlines"),
