@@ -10,7 +10,6 @@ Usage: cli_test.py VEXMO_CLI [TestCaseName ...]
 """
 import csv
 import io
-import itertools
 import json
 import math
 import os
