@@ -181,9 +181,9 @@ const std::string& required(const std::vector<std::string>& values, const Comman
 // only as far as the wizard offers it: the product of the levels, the later variables
 // counted at 2 (times the participants where they multiply the design), stays below
 // 10000.
-std::vector<VariableSpec> readVariables(const std::vector<std::string>& values,
-                                        const Command& command, const char* option,
-                                        const char* kind, int participantFactor)
+std::vector<VariableChoice> readVariables(const std::vector<std::string>& values,
+                                          const Command& command, const char* option,
+                                          const char* kind, int participantFactor)
 {
     const std::string allowed = std::string("1 to ") + std::to_string(kMaxVariables) + " " + kind +
                                 "variables, each as NAME=LEVELS";
@@ -193,12 +193,12 @@ std::vector<VariableSpec> readVariables(const std::vector<std::string>& values,
         throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
                          " times; a design has " + allowed);
     }
-    std::vector<VariableSpec> variables;
+    std::vector<VariableChoice> variables;
     std::vector<int> entered;
     const int count = static_cast<int>(values.size());
     for (int i = 0; i < count; ++i) {
         const std::string& value = values[static_cast<std::size_t>(i)];
-        VariableSpec variable = parseVariable(option, value);
+        VariableChoice variable = parseVariable(option, value);
         const int offered = MaxLevelsOffered(entered, count, participantFactor);
         if (variable.levels > offered) {
             std::string reason = "the product of the levels";

@@ -19,7 +19,7 @@ void appendNumber(std::string& row, std::size_t value)
     row.append(digits, result.ptr);
 }
 
-void appendNames(std::string& row, const std::vector<VariableSpec>& variables, const char* prefix)
+void appendNames(std::string& row, const std::vector<VariableChoice>& variables, const char* prefix)
 {
     for (std::size_t i = 0; i < variables.size(); ++i) {
         row += ',';

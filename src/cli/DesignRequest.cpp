@@ -5,7 +5,7 @@ namespace vexmo::cli {
 namespace {
 
 // What Next stores for each confirmed variable screen.
-void storeVariables(const std::vector<VariableSpec>& variables, const char* prefix,
+void storeVariables(const std::vector<VariableChoice>& variables, const char* prefix,
                     std::vector<int>& levels, std::vector<std::string>& labels, DesignParameters& p)
 {
     levels.clear();
@@ -50,7 +50,7 @@ DesignParameters toDesignParameters(const DesignRequest& request)
     return p;
 }
 
-std::string columnName(const char* prefix, int number, const VariableSpec& variable)
+std::string columnName(const char* prefix, int number, const VariableChoice& variable)
 {
     if (!variable.name.empty())
         return variable.name;

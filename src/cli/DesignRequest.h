@@ -17,7 +17,7 @@ enum class OutputFormat
     Json,
 };
 
-struct VariableSpec
+struct VariableChoice
 {
     std::string name; // as typed, possibly empty
     int levels = 0;
@@ -30,11 +30,11 @@ struct DesignRequest
     std::string command; // the sub-command, which names the design kind
 
     int participants = 0;
-    std::vector<VariableSpec> variables;        // between and within subjects
-    std::vector<VariableSpec> betweenVariables; // split plot
-    std::vector<VariableSpec> withinVariables;  // split plot
-    int size = 0;                               // Latin square
-    bool letters = false;                       // Latin square shown in letters
+    std::vector<VariableChoice> variables;        // between and within subjects
+    std::vector<VariableChoice> betweenVariables; // split plot
+    std::vector<VariableChoice> withinVariables;  // split plot
+    int size = 0;                                 // Latin square
+    bool letters = false;                         // Latin square shown in letters
 
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> output;
@@ -46,6 +46,6 @@ DesignParameters toDesignParameters(const DesignRequest& request);
 
 // The column name of a variable in CSV and JSON: its name, or its label prefix and
 // number ("V1", "BV2", "WV1") when the name is empty.
-std::string columnName(const char* prefix, int number, const VariableSpec& variable);
+std::string columnName(const char* prefix, int number, const VariableChoice& variable);
 
 } // namespace vexmo::cli

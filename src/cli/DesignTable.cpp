@@ -114,10 +114,10 @@ private:
     bool m_done = false;
 };
 
-std::size_t productOf(const std::vector<VariableSpec>& variables)
+std::size_t productOf(const std::vector<VariableChoice>& variables)
 {
     std::size_t product = 1;
-    for (const VariableSpec& variable : variables)
+    for (const VariableChoice& variable : variables)
         product *= static_cast<std::size_t>(variable.levels);
     return product;
 }
@@ -125,9 +125,9 @@ std::size_t productOf(const std::vector<VariableSpec>& variables)
 // The W key lines (W - 1 for a split plot, whose last within variable shares the
 // header line) give each within condition's levels.
 void readConditionKey(ListingLines& lines, DesignTable& table,
-                      const std::vector<VariableSpec>& within, const std::string& prefix,
+                      const std::vector<VariableChoice>& within, const std::string& prefix,
                       std::size_t leadingDashes, std::size_t betweenHeaderColumns,
-                      const std::vector<VariableSpec>& between)
+                      const std::vector<VariableChoice>& between)
 {
     table.conditions = productOf(within);
     table.withinColumns = within.size();
@@ -161,7 +161,7 @@ void readOrders(Fields& fields, DesignTable& table, std::size_t row)
 }
 
 void readBetweenLevels(Fields& fields, DesignTable& table, std::size_t row,
-                       const std::vector<VariableSpec>& between)
+                       const std::vector<VariableChoice>& between)
 {
     for (std::size_t b = 0; b < between.size(); ++b) {
         table.betweenLevels[row * table.betweenColumns + b] =

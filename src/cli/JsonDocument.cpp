@@ -13,7 +13,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json variablesJson(const std::vector<VariableSpec>& variables, const char* prefix)
+Json variablesJson(const std::vector<VariableChoice>& variables, const char* prefix)
 {
     Json list = Json::array();
     for (std::size_t i = 0; i < variables.size(); ++i) {
@@ -57,10 +57,10 @@ Json participantsJson(const DesignTable& table, bool between, bool orders)
     return list;
 }
 
-std::size_t productOf(const std::vector<VariableSpec>& variables)
+std::size_t productOf(const std::vector<VariableChoice>& variables)
 {
     std::size_t product = 1;
-    for (const VariableSpec& variable : variables)
+    for (const VariableChoice& variable : variables)
         product *= static_cast<std::size_t>(variable.levels);
     return product;
 }

@@ -146,7 +146,7 @@ std::uint64_t parseSeed(std::string_view option, std::string_view value)
     return seed;
 }
 
-VariableSpec parseVariable(std::string_view option, std::string_view value)
+VariableChoice parseVariable(std::string_view option, std::string_view value)
 {
     const std::size_t equals = value.rfind('=');
     if (equals == std::string_view::npos) {
@@ -154,7 +154,7 @@ VariableSpec parseVariable(std::string_view option, std::string_view value)
                          "give the variable as NAME=LEVELS, for example " +
                          quotedValue(std::string(value) + "=2"));
     }
-    VariableSpec variable;
+    VariableChoice variable;
     variable.name = std::string(value.substr(0, equals));
     if (variable.name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
         throw usageError(prefixed(option, value) + "a variable name cannot hold a line break");

@@ -21,7 +21,7 @@ std::uint64_t parseSeed(std::string_view option, std::string_view value);
 
 // NAME=LEVELS, split at the last "=": the name may be empty and hold blanks, commas,
 // "=" and any UTF-8, but no line break; LEVELS is 2 to 10.
-VariableSpec parseVariable(std::string_view option, std::string_view value);
+VariableChoice parseVariable(std::string_view option, std::string_view value);
 
 // The value in double quotes for an error line: quotes, backslashes, control
 // characters and bytes that are not UTF-8 are escaped, so the line stays one line.
