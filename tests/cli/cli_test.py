@@ -237,13 +237,17 @@ class ListingRules(unittest.TestCase):
         self.assertGreater(len({tuple(o) for o in orders}), 190)
 
 
+ALL_FORMATS = (("listing", "txt"), ("csv", "csv"), ("json", "json"))
+# name: (design, the formats kept for it)
 GOLDEN_CASES = {
-    "between-subjects": Design("between-subjects", 2, [("Dose, mg", 3), ('Größe "XL"', 2)]),
-    "within-subjects": Design("within-subjects", 3, [("Time", 2), ("", 3)]),
-    "split-plot": Design("split-plot", 2, between=[("Group", 2)],
-                         within=[("Zeit", 2), ("Task", 3)]),
-    "latin-square": Design("latin-square", size=5),
-    "latin-square-numbers": Design("latin-square", size=12, symbols="numbers"),
+    "between-subjects": (Design("between-subjects", 2, [("Dose, mg", 3), ('Größe "XL"', 2)]),
+                         ALL_FORMATS),
+    "within-subjects": (Design("within-subjects", 3, [("Time", 2), ("", 3)]), ALL_FORMATS),
+    "split-plot": (Design("split-plot", 2, between=[("Group", 2)],
+                          within=[("Zeit", 2), ("Task", 3)]), ALL_FORMATS),
+    "latin-square": (Design("latin-square", size=5), ALL_FORMATS),
+    "latin-square-numbers": (Design("latin-square", size=12, symbols="numbers"),
+                             ALL_FORMATS[:1]),
 }
 GOLDEN_SEED = 20261218
 
@@ -252,19 +256,16 @@ class Golden(unittest.TestCase):
     """Kept outputs: a change of the random stream or of a format fails here."""
 
     def test_outputs_match_the_kept_files(self):
-        for name, design in GOLDEN_CASES.items():
-            for fmt, extension in (("listing", "txt"), ("csv", "csv"), ("json", "json")):
-                path = os.path.join(GOLDEN, f"{name}.{extension}")
-                if not os.path.exists(path):
-                    continue
+        for name, (design, formats) in GOLDEN_CASES.items():
+            for fmt, extension in formats:
                 with self.subTest(f"{name}.{extension}"):
                     status, out, err = run(design.args(seed=GOLDEN_SEED, fmt=fmt))
                     self.assertEqual((status, err), (0, b""))
-                    with open(path, "rb") as kept:
+                    with open(os.path.join(GOLDEN, f"{name}.{extension}"), "rb") as kept:
                         self.assertEqual(out, kept.read())
 
     def test_kept_listings_follow_the_rules(self):
-        for name, design in GOLDEN_CASES.items():
+        for name, (design, _) in GOLDEN_CASES.items():
             with self.subTest(name), open(os.path.join(GOLDEN, f"{name}.txt"), "rb") as kept:
                 check_listing(self, design, kept.read())
 
