@@ -656,7 +656,12 @@ class OutputFile(unittest.TestCase):
                                                                output="design.txt"),
                                            cwd=self.folder, stderr=subprocess.PIPE,
                                            env=dict(os.environ, TMPDIR=self.path("tmp")))
-                time.sleep(0.3)
+                # The temporary output appears before the generation starts.
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(self.folder) if n.startswith(".design.txt")]:
+                    self.assertLess(time.monotonic(), deadline)
+                    time.sleep(0.005)
+                time.sleep(0.05)
                 process.send_signal(signal_number)
                 _, err = process.communicate(timeout=60)
                 self.assertEqual(process.returncode, -signal_number, err)
