@@ -1,0 +1,495 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+#include <array>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "cli/CliError.h"
+#include "cli/OptionValues.h"
+#include "design/LevelLimit.h"
+#include "vexmo/Version.h"
+
+namespace vexmo::cli {
+
+namespace {
+
+constexpr int kMaxVariables = 10;
+
+std::string versionText()
+{
+    return std::string("vexmo-cli ") + kVersionText;
+}
+
+struct Command
+{
+    const char* name;
+    std::int16_t designType;
+    const char* description;
+    const char* notes; // the help's closing text, before the example
+    const char* example;
+};
+
+constexpr const char* kVariableNotes =
+    "A variable is NAME=LEVELS, split at the last \"=\": the name may be empty (its column\n"
+    "is then called V1, V2, ...) and may hold blanks, commas and any letters; quote it\n"
+    "for the shell. LEVELS is 2 to 10.\n";
+
+constexpr std::array<Command, 4> kCommands{{
+    {"between-subjects", BetweenSubjects,
+     "Every participant gets one condition (one combination of levels); participants are "
+     "assigned to the conditions at random, the same number to each.",
+     "A variable may have more than 2 levels only while the participants per condition\n"
+     "times the product of the levels, later variables counted at 2, stay below 10000.\n"
+     "CSV columns: participant, then one per variable (the participant's level).\n",
+     "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
+     "--seed 42"},
+    {"within-subjects", WithinSubjects,
+     "Every participant goes through every condition, each in an independent random order.",
+     "A variable may have more than 2 levels only while the product of the levels, later\n"
+     "variables counted at 2, stays below 10000.\n"
+     "CSV columns: participant, position, condition, then one per variable (the level of\n"
+     "that condition); one row per participant and position.\n",
+     "vexmo-cli within-subjects --participants 12 --variable Time=2 --variable \"Task type=3\" "
+     "--seed 42"},
+    {"split-plot", SplitPlot,
+     "Participants are assigned at random to the combinations of the between-subject "
+     "variables, and each gets a random order of the within-subject conditions.",
+     "A between variable may have more than 2 levels only while the participants per\n"
+     "condition times the product of the between levels, later ones counted at 2, stay\n"
+     "below 10000; a within variable likewise, without the participants.\n"
+     "CSV columns: participant, one per between variable, position, condition, one per\n"
+     "within variable (names empty: BV1, ..., WV1, ...); a row per participant and position.\n",
+     "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
+     "--seed 42"},
+    {"latin-square", LatinSquare,
+     "A Latin square of order 2 to 500: a cyclic square with its columns and rows in random "
+     "order, shown in letters or numbers.",
+     "Letters are the default up to size 26, numbers above it.\n"
+     "CSV columns: row, column, symbol; one row per cell of the square.\n",
+     "vexmo-cli latin-square --size 4 --symbols letters --seed 42"},
+}};
+
+// CLI11 does not wrap long texts; it indents the lines of a text that holds line breaks.
+std::string wrapped(std::string_view text, std::size_t width)
+{
+    std::string result;
+    std::size_t lineLength = 0;
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            result += '\n';
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            result += ' ';
+            ++lineLength;
+        }
+        result += word;
+        lineLength += word.size();
+        text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+    }
+    return result;
+}
+
+constexpr std::size_t kDescriptionWidth = 62;
+
+// What a sub-command's options collect. Every option takes one value per occurrence;
+// all occurrences are kept so that a repeated single option can be refused by name.
+struct RawOptions
+{
+    std::vector<std::string> participants;
+    std::vector<std::string> variables;
+    std::vector<std::string> between;
+    std::vector<std::string> within;
+    std::vector<std::string> size;
+    std::vector<std::string> symbols;
+    std::vector<std::string> seed;
+    std::vector<std::string> output;
+    std::vector<std::string> format;
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 9> all() const
+    {
+        return {{{"--participants", &participants},
+                 {"--variable", &variables},
+                 {"--between", &between},
+                 {"--within", &within},
+                 {"--size", &size},
+                 {"--symbols", &symbols},
+                 {"--seed", &seed},
+                 {"--output", &output},
+                 {"--format", &format}}};
+    }
+};
+
+CLI::Option* addValueOption(CLI::App* app, const char* name, std::vector<std::string>& values,
+                            const char* typeName, const std::string& description)
+{
+    return app->add_option(name, values, wrapped(description, kDescriptionWidth))
+        ->type_name(typeName)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+void addCommonOptions(CLI::App* app, RawOptions& raw)
+{
+    addValueOption(app, "--seed", raw.seed, "S",
+                   "Seed of the random orders, 0 to 18446744073709551615; the same seed gives "
+                   "the same design.");
+    addValueOption(app, "--output", raw.output, "FILE",
+                   "Write to FILE instead of standard output; FILE is replaced only when the "
+                   "whole output has been written.");
+    addValueOption(app, "--format", raw.format, "listing|csv|json",
+                   "listing (default): the listing the desktop program shows; csv: a table "
+                   "with a header row; json: parameters, seed and design.");
+    app->set_version_flag("--version", versionText(), "Show the version and exit.");
+}
+
+std::string commandFooter(const Command& command)
+{
+    std::string footer = command.designType == LatinSquare ? "" : kVariableNotes;
+    footer += command.notes;
+    footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
+    footer += std::string("Example:\n  ") + command.example + "\n";
+    return footer;
+}
+
+const std::string& single(const std::vector<std::string>& values, const char* option)
+{
+    if (values.size() > 1) {
+        std::string given;
+        for (const std::string& value : values)
+            given += (given.empty() ? "" : ", ") + quotedValue(value);
+        throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
+                         " times (" + given + "); give it once");
+    }
+    return values.front();
+}
+
+const std::string& required(const std::vector<std::string>& values, const Command& command,
+                            const char* option, const std::string& allowed)
+{
+    if (values.empty()) {
+        throw usageError(std::string(command.name) + " needs " + option + ": " + allowed);
+    }
+    return single(values, option);
+}
+
+// The variables of one of the wizard's variable loops. A level count above 2 is allowed
+// only as far as the wizard offers it: the product of the levels, the later variables
+// counted at 2 (times the participants where they multiply the design), stays below
+// 10000.
+std::vector<VariableChoice> readVariables(const std::vector<std::string>& values,
+                                          const Command& command, const char* option,
+                                          const char* kind, int participantFactor)
+{
+    const std::string allowed = std::string("1 to ") + std::to_string(kMaxVariables) + " " + kind +
+                                "variables, each as NAME=LEVELS";
+    if (values.empty())
+        throw usageError(std::string(command.name) + " needs " + option + ": " + allowed);
+    if (values.size() > kMaxVariables) {
+        throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
+                         " times; a design has " + allowed);
+    }
+    std::vector<VariableChoice> variables;
+    std::vector<int> entered;
+    const int count = static_cast<int>(values.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string& value = values[static_cast<std::size_t>(i)];
+        VariableChoice variable = parseVariable(option, value);
+        const int offered = MaxLevelsOffered(entered, count, participantFactor);
+        if (variable.levels > offered) {
+            std::string reason = "the product of the levels";
+            if (participantFactor > 1)
+                reason +=
+                    " times " + std::to_string(participantFactor) + " participants per condition";
+            throw usageError(std::string(option) + " " + quotedValue(value) + ": " + kind +
+                             "variable " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                             " can have at most " + std::to_string(offered) + " levels here, not " +
+                             std::to_string(variable.levels) + " (" + reason +
+                             ", later variables counted at 2, must stay below 10000)");
+        }
+        entered.push_back(variable.levels);
+        variables.push_back(std::move(variable));
+    }
+    return variables;
+}
+
+OutputFormat readFormat(const std::vector<std::string>& values)
+{
+    if (values.empty())
+        return OutputFormat::Listing;
+    const std::string& value = single(values, "--format");
+    if (value == "listing")
+        return OutputFormat::Listing;
+    if (value == "csv")
+        return OutputFormat::Csv;
+    if (value == "json")
+        return OutputFormat::Json;
+    throw usageError("--format " + quotedValue(value) +
+                     ": the format must be listing, csv or json");
+}
+
+DesignRequest buildRequest(const Command& command, const RawOptions& raw)
+{
+    DesignRequest request;
+    request.designType = command.designType;
+    request.command = command.name;
+    request.format = readFormat(raw.format);
+    if (!raw.seed.empty())
+        request.seed = parseSeed("--seed", single(raw.seed, "--seed"));
+    if (!raw.output.empty()) {
+        const std::string& output = single(raw.output, "--output");
+        if (output.empty())
+            throw usageError("--output \"\": give the name of the file to write");
+        request.output = std::filesystem::path(output);
+    }
+
+    switch (command.designType) {
+    case BetweenSubjects:
+    case SplitPlot: {
+        const char* what = "the number of participants per condition";
+        request.participants =
+            parseCount("--participants",
+                       required(raw.participants, command, "--participants",
+                                std::string(what) + ", a whole number from 1 to 100"),
+                       1, 100, what);
+        if (command.designType == BetweenSubjects) {
+            request.variables =
+                readVariables(raw.variables, command, "--variable", "", request.participants);
+        } else {
+            request.betweenVariables = readVariables(raw.between, command, "--between",
+                                                     "between subject ", request.participants);
+            request.withinVariables =
+                readVariables(raw.within, command, "--within", "within subject ", 1);
+        }
+        break;
+    }
+    case WithinSubjects: {
+        const char* what = "the number of participants";
+        request.participants =
+            parseCount("--participants",
+                       required(raw.participants, command, "--participants",
+                                std::string(what) + ", a whole number from 1 to 1000"),
+                       1, 1000, what);
+        request.variables = readVariables(raw.variables, command, "--variable", "", 1);
+        break;
+    }
+    case LatinSquare: {
+        const char* what = "the size of the Latin square";
+        request.size = parseCount("--size",
+                                  required(raw.size, command, "--size",
+                                           std::string(what) + ", a whole number from 2 to 500"),
+                                  2, 500, what);
+        request.letters = request.size <= 26;
+        if (!raw.symbols.empty()) {
+            const std::string& symbols = single(raw.symbols, "--symbols");
+            if (symbols == "letters") {
+                if (request.size > 26) {
+                    throw usageError("--symbols \"letters\": letters go up to a size of 26, not " +
+                                     std::to_string(request.size) +
+                                     "; a larger square is shown in numbers");
+                }
+                request.letters = true;
+            } else if (symbols == "numbers") {
+                request.letters = false;
+            } else {
+                throw usageError("--symbols " + quotedValue(symbols) +
+                                 ": the symbols must be letters or numbers");
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return request;
+}
+
+struct Application
+{
+    CLI::App app{"vexmo-cli " + std::string(kVersionText) +
+                     ": experimental designs with random orders, as the Vexmo desktop program "
+                     "makes them.",
+                 "vexmo-cli"};
+    RawOptions raw;
+    std::array<CLI::App*, kCommands.size()> commands{};
+
+    Application()
+    {
+        app.set_version_flag("--version", versionText(), "Show the version and exit.");
+        app.require_subcommand(1);
+        app.get_formatter()->column_width(32);
+        std::string footer = "Examples:\n";
+        for (const Command& command : kCommands)
+            footer += std::string("  ") + command.example + "\n";
+        footer += "\nEach design shows its options with: vexmo-cli DESIGN --help\n"
+                  "Exit status: 0 done, 2 the command line is wrong (nothing is written), "
+                  "1 the output cannot be written.";
+        app.footer(footer);
+
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            const Command& command = kCommands[i];
+            CLI::App* sub =
+                app.add_subcommand(command.name, wrapped(command.description, kDescriptionWidth));
+            commands[i] = sub;
+            switch (command.designType) {
+            case BetweenSubjects:
+                addValueOption(sub, "--participants", raw.participants, "N",
+                               "Participants per condition, 1 to 100.");
+                addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
+                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "of them. The name may be empty or hold blanks.");
+                break;
+            case WithinSubjects:
+                addValueOption(sub, "--participants", raw.participants, "N",
+                               "Number of participants, 1 to 1000.");
+                addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
+                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "of them. The name may be empty or hold blanks.");
+                break;
+            case SplitPlot:
+                addValueOption(sub, "--participants", raw.participants, "N",
+                               "Participants per between-subject condition, 1 to 100.");
+                addValueOption(sub, "--between", raw.between, "NAME=LEVELS",
+                               "A between-subject variable and its levels (2 to 10); 1 to 10 "
+                               "of them.");
+                addValueOption(sub, "--within", raw.within, "NAME=LEVELS",
+                               "A within-subject variable and its levels (2 to 10); 1 to 10 "
+                               "of them.");
+                break;
+            case LatinSquare:
+                addValueOption(sub, "--size", raw.size, "N", "Order of the square, 2 to 500.");
+                addValueOption(sub, "--symbols", raw.symbols, "letters|numbers",
+                               "Letters (up to size 26, the default there) or numbers (the "
+                               "default above 26).");
+                break;
+            default:
+                break;
+            }
+            addCommonOptions(sub, raw);
+            sub->footer(commandFooter(command));
+        }
+    }
+
+    // CLI11 gives an option that needs a value the next word even when that is an
+    // option ("--size --seed 1" makes "--seed" the size) and then complains about what
+    // follows; name the option that lacks its value instead.
+    void checkForSwallowedOptions() const
+    {
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (!commands[i]->parsed())
+                continue;
+            for (const auto& [option, values] : raw.all()) {
+                for (const std::string& value : *values) {
+                    if (value.starts_with("-") && commands[i]->get_option_no_throw(value)) {
+                        throw usageError(std::string(option) + " needs a value, not the option " +
+                                         value + " (see vexmo-cli " + kCommands[i].name +
+                                         " --help)");
+                    }
+                }
+            }
+        }
+    }
+
+    std::string optionsOf(const Command& command) const
+    {
+        std::string names;
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (&kCommands[i] != &command)
+                continue;
+            for (const CLI::Option* option : commands[i]->get_options()) {
+                const std::string name = option->get_name();
+                if (name == "--help" || name == "--version")
+                    continue;
+                names += (names.empty() ? "" : ", ") + name;
+            }
+        }
+        return names;
+    }
+
+    const Command* chosen() const
+    {
+        for (std::size_t i = 0; i < kCommands.size(); ++i) {
+            if (commands[i]->parsed())
+                return &kCommands[i];
+        }
+        return nullptr;
+    }
+};
+
+std::string listOfDesigns()
+{
+    std::string names;
+    for (std::size_t i = 0; i < kCommands.size(); ++i) {
+        if (i > 0)
+            names += i + 1 == kCommands.size() ? " or " : ", ";
+        names += kCommands[i].name;
+    }
+    return names;
+}
+
+// CLI11 would answer an unknown first word with "A subcommand is required"; say
+// what is wrong instead.
+void checkFirstArgument(int argc, const char* const* argv)
+{
+    if (argc < 2)
+        throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");
+    const std::string_view first = argv[1];
+    if (first == "--help" || first == "-h" || first == "--version")
+        return;
+    for (const Command& command : kCommands) {
+        if (first == command.name)
+            return;
+    }
+    if (first.starts_with("-")) {
+        throw usageError("unknown option " + quotedValue(first) + " before the design; choose " +
+                         listOfDesigns() + " first (see vexmo-cli --help)");
+    }
+    throw usageError("unknown design " + quotedValue(first) + ": choose " + listOfDesigns());
+}
+
+} // namespace
+
+ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
+{
+    checkFirstArgument(argc, argv);
+    Application application;
+    ParsedCommandLine result;
+    try {
+        application.app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.information = application.app.help();
+        return result;
+    } catch (const CLI::CallForAllHelp&) {
+        result.information = application.app.help("", CLI::AppFormatMode::All);
+        return result;
+    } catch (const CLI::CallForVersion&) {
+        result.information = versionText() + "\n";
+        return result;
+    } catch (const CLI::ParseError& error) {
+        application.checkForSwallowedOptions();
+        const Command* command = application.chosen();
+        std::string message = error.what();
+        if (command && dynamic_cast<const CLI::ExtrasError*>(&error))
+            message +=
+                "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
+        // CLI11 says "--seed: 1 required S missing".
+        if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && message.starts_with("--") &&
+            message.ends_with(" missing"))
+            message = message.substr(0, message.find(':')) + " needs a value";
+        message += command ? std::string(" (see vexmo-cli ") + command->name + " --help)"
+                           : std::string(" (see vexmo-cli --help)");
+        throw usageError(message);
+    }
+    application.checkForSwallowedOptions();
+    const Command* command = application.chosen();
+    if (!command)
+        throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");
+    result.request = buildRequest(*command, application.raw);
+    return result;
+}
+
+} // namespace vexmo::cli

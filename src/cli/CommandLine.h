@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "cli/DesignRequest.h"
+
+namespace vexmo::cli {
+
+// The parsed command line: either text to print and exit with status 0 (--help,
+// --version), or a design to generate.
+struct ParsedCommandLine
+{
+    std::string information;
+    DesignRequest request;
+};
+
+// Reads vexmo-cli's arguments with CLI11 and checks every value against what the
+// wizard allows: the ranges of its lists and its limit on level counts, applied
+// variable by variable in the order given. A bad command line throws a usage error
+// (CliError, status 2) with one line naming the option, the value and what is allowed.
+class CommandLine
+{
+public:
+    static ParsedCommandLine parse(int argc, const char* const* argv);
+};
+
+} // namespace vexmo::cli

@@ -1,0 +1,175 @@
+#include "cli/OptionValues.h"
+
+#include <charconv>
+#include <limits>
+
+#include "cli/CliError.h"
+
+namespace vexmo::cli {
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence starting at `at`, or 0 when there is none
+// (stray continuation bytes, overlong forms, surrogates, code points above U+10FFFF).
+std::size_t utf8SequenceLength(std::string_view text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size())
+        return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+// Control characters (and, with `quotes`, double quotes and backslashes) escaped;
+// bytes that are not UTF-8 shown as \xNN.
+std::string escaped(std::string_view value, bool quotes)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string result;
+    for (std::size_t i = 0; i < value.size();) {
+        const char c = value[i];
+        const std::size_t length = utf8SequenceLength(value, i);
+        if (length > 1) {
+            result.append(value.substr(i, length));
+            i += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (quotes && (c == '"' || c == '\\')) {
+            result += '\\';
+            result += c;
+        } else if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            result += "\\x";
+            result += kHex[byte >> 4];
+            result += kHex[byte & 0xF];
+        } else {
+            result += c;
+        }
+        ++i;
+    }
+    return result;
+}
+
+bool parseDigits(std::string_view value, std::uint64_t& result)
+{
+    if (value.empty() || value.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
+    return error == std::errc() && end == value.data() + value.size();
+}
+
+std::string prefixed(std::string_view option, std::string_view value)
+{
+    return std::string(option) + " " + quotedValue(value) + ": ";
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8SequenceLength(text, i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string quotedValue(std::string_view value)
+{
+    std::string result = "\"";
+    result += escaped(value, true);
+    result += '"';
+    return result;
+}
+
+std::string singleLine(std::string_view text)
+{
+    return escaped(text, false);
+}
+
+int parseCount(std::string_view option, std::string_view value, int low, int high,
+               std::string_view what)
+{
+    std::uint64_t number = 0;
+    if (!parseDigits(value, number) || number < static_cast<std::uint64_t>(low) ||
+        number > static_cast<std::uint64_t>(high)) {
+        throw usageError(prefixed(option, value) + std::string(what) +
+                         " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+    }
+    return static_cast<int>(number);
+}
+
+std::uint64_t parseSeed(std::string_view option, std::string_view value)
+{
+    std::uint64_t seed = 0;
+    if (!parseDigits(value, seed)) {
+        throw usageError(prefixed(option, value) + "the seed must be a whole number from 0 to " +
+                         std::to_string(std::numeric_limits<std::uint64_t>::max()));
+    }
+    return seed;
+}
+
+VariableChoice parseVariable(std::string_view option, std::string_view value)
+{
+    const std::size_t equals = value.rfind('=');
+    if (equals == std::string_view::npos) {
+        throw usageError(prefixed(option, value) +
+                         "give the variable as NAME=LEVELS, for example " +
+                         quotedValue(std::string(value) + "=2"));
+    }
+    VariableChoice variable;
+    variable.name = std::string(value.substr(0, equals));
+    if (variable.name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        throw usageError(prefixed(option, value) + "a variable name cannot hold a line break");
+    if (!isValidUtf8(variable.name))
+        throw usageError(prefixed(option, value) + "a variable name must be UTF-8 text");
+
+    const std::string_view levels = value.substr(equals + 1);
+    std::uint64_t number = 0;
+    if (!parseDigits(levels, number) || number < 2 || number > 10) {
+        throw usageError(prefixed(option, value) +
+                         "the number of levels (after the last \"=\") must be a whole number "
+                         "from 2 to 10");
+    }
+    variable.levels = static_cast<int>(number);
+    return variable;
+}
+
+} // namespace vexmo::cli

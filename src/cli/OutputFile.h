@@ -1,0 +1,43 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vexmo::cli {
+
+// Where vexmo-cli's output goes: standard output, or a file that is replaced
+// atomically. The file's content goes to a temporary file beside it, which commit()
+// flushes to the disk and renames over the file; until then the file is untouched,
+// and a failure or an early end removes the temporary file, so no half-written file
+// is ever left. Every failure throws an output error (CliError, status 1).
+class OutputFile
+{
+public:
+    // Standard output.
+    OutputFile();
+    // Prepares the temporary file at once, so that a folder that does not exist is
+    // reported before any work is done.
+    explicit OutputFile(const std::filesystem::path& target);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(std::string_view text);
+    void commit();
+
+private:
+    void flushBuffer();
+    [[noreturn]] void fail(const std::string& what, int error);
+    void discard();
+
+    int m_descriptor = -1;
+    bool m_replaceTarget = false; // false: writing to standard output or a device
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary;
+    std::string m_shownName;
+    std::string m_buffer;
+    bool m_committed = false;
+};
+
+} // namespace vexmo::cli

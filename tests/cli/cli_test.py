@@ -1,0 +1,722 @@
+#!/usr/bin/python3
+"""vexmo-cli driven as a researcher drives it: the real executable, its exit status,
+its standard output and error, and the files it leaves.
+
+The listing is checked against the listing rules by an implementation of its own
+(check_listing); the CSV and JSON forms are read back with Python's csv and json
+modules and compared with the listing of the same seed.
+
+Usage: cli_test.py VEXMO_CLI [TestCaseName ...]
+"""
+import csv
+import io
+import json
+import math
+import os
+import re
+import shlex
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+EXE = None
+HERE = os.path.dirname(os.path.abspath(__file__))
+GOLDEN = os.path.join(HERE, "golden")
+SEP = ",\t"
+MAX_SEED = 2**64 - 1
+
+
+def run(args, cwd=None, env=None, stdout=subprocess.PIPE, umask=None):
+    result = subprocess.run([EXE] + list(args), cwd=cwd, env=env, stdout=stdout,
+                            stderr=subprocess.PIPE, timeout=300,
+                            preexec_fn=(lambda: os.umask(umask)) if umask is not None else None)
+    return result.returncode, result.stdout or b"", result.stderr
+
+
+class Design:
+    """A design as the command line gives it; variables are (name, levels) pairs."""
+
+    def __init__(self, kind, participants=0, variables=(), between=(), within=(), size=0,
+                 symbols=None):
+        self.kind = kind
+        self.participants = participants
+        self.variables = list(variables)
+        self.between = list(between)
+        self.within = list(within)
+        self.size = size
+        self.symbols = symbols
+
+    @property
+    def letters(self):
+        return self.symbols == "letters" or (self.symbols is None and self.size <= 26)
+
+    def args(self, seed=None, fmt=None, output=None):
+        args = [self.kind]
+        if self.kind == "latin-square":
+            args += ["--size", str(self.size)]
+            if self.symbols:
+                args += ["--symbols", self.symbols]
+        else:
+            args += ["--participants", str(self.participants)]
+            for option, variables in (("--variable", self.variables),
+                                      ("--between", self.between), ("--within", self.within)):
+                for name, levels in variables:
+                    args += [option, f"{name}={levels}"]
+        if seed is not None:
+            args += ["--seed", str(seed)]
+        if fmt:
+            args += ["--format", fmt]
+        if output:
+            args += ["--output", output]
+        return args
+
+
+def condition_levels(counts, c):
+    """Levels of combination c (from 0), the first variable changing slowest."""
+    return tuple(c // math.prod(counts[v + 1:]) % counts[v] + 1 for v in range(len(counts)))
+
+
+def listing_lines(test, data):
+    test.assertTrue(data.endswith(b"\r\n"), "the last line ends with CR LF")
+    lines = data.decode("utf-8").split("\r\n")[:-1]
+    for line in lines:
+        test.assertNotIn("\n", line, "no line ends with a bare LF")
+        test.assertNotIn("\r", line, "no line ends with a bare CR")
+    return lines
+
+
+def check_legend(test, lines, first, entries):
+    """entries: (prefix, variables); returns the index of the line after the blank."""
+    i = first
+    test.assertEqual(lines[i - 2], "")
+    test.assertEqual(lines[i - 1], "SS = Participant Number")
+    for prefix, variables in entries:
+        for k, (name, levels) in enumerate(variables, start=1):
+            test.assertEqual(lines[i], f"{prefix}{k} = {name} ({levels} Levels)")
+            i += 1
+    test.assertEqual(lines[i], "")
+    return i + 1
+
+
+def check_permutation(test, cells, count):
+    test.assertEqual(sorted(int(x) for x in cells), list(range(1, count + 1)))
+    test.assertTrue(all(x == str(int(x)) for x in cells), "plain decimal digits")
+
+
+def check_listing(test, design, data):
+    """Checks a listing against the rules of its design; returns what it holds."""
+    lines = listing_lines(test, data)
+    if design.kind == "latin-square":
+        n = design.size
+        test.assertEqual(len(lines), n + 2)
+        test.assertEqual(lines[0], f"{n} x {n} Latin Square Design")
+        test.assertEqual(lines[1], "")
+        symbols = [chr(65 + i) for i in range(n)] if design.letters else \
+            [str(i + 1) for i in range(n)]
+        square = [line.split(SEP) for line in lines[2:]]
+        for row in square:
+            test.assertEqual(sorted(row), sorted(symbols))
+        for column in zip(*square):
+            test.assertEqual(sorted(column), sorted(symbols))
+        return {"square": square}
+
+    if design.kind in ("between-subjects", "within-subjects"):
+        counts = [levels for _, levels in design.variables]
+        ending = "Between" if design.kind == "between-subjects" else "Within"
+        way = " way" if len(counts) == 1 else ""
+        test.assertEqual(lines[0], " x ".join(map(str, counts)) + f"{way} {ending} Subjects Design")
+        i = check_legend(test, lines, 3, [("V", design.variables)])
+        conditions = math.prod(counts)
+        if design.kind == "between-subjects":
+            test.assertEqual(lines[i], "SS,\t" + SEP.join(
+                f"V{k}({levels})" for k, levels in enumerate(counts, start=1)))
+            rows = lines[i + 1:]
+            test.assertEqual(len(rows), conditions * design.participants)
+            assigned = []
+            for q, line in enumerate(rows, start=1):
+                cells = line.split(SEP)
+                test.assertEqual(cells[0], str(q))
+                levels = tuple(int(x) for x in cells[1:])
+                test.assertEqual(len(levels), len(counts))
+                assigned.append(levels)
+            # Every condition goes to exactly the participants per condition.
+            for c in range(conditions):
+                test.assertEqual(assigned.count(condition_levels(counts, c)), design.participants)
+            return {"levels": assigned}
+        key = [condition_levels(counts, c) for c in range(conditions)]
+        for v in range(len(counts)):
+            lead = "SS" if v == len(counts) - 1 else "-"
+            test.assertEqual(lines[i + v], lead + SEP + SEP.join(
+                f"V{v + 1}({levels[v]})" for levels in key))
+        rows = lines[i + len(counts):]
+        test.assertEqual(len(rows), design.participants)
+        orders = []
+        for p, line in enumerate(rows, start=1):
+            cells = line.split(SEP)
+            test.assertEqual(cells[0], str(p))
+            check_permutation(test, cells[1:], conditions)
+            orders.append([int(x) for x in cells[1:]])
+        return {"conditions": key, "orders": orders}
+
+    between = [levels for _, levels in design.between]
+    within = [levels for _, levels in design.within]
+    test.assertEqual(lines[0], " x ".join(map(str, between + within)) + " Split Plot Design")
+    i = check_legend(test, lines, 3, [("BV", design.between), ("WV", design.within)])
+    b, w, nb, nw = len(between), len(within), math.prod(between), math.prod(within)
+    key = [condition_levels(within, c) for c in range(nw)]
+    for v in range(w - 1):
+        test.assertEqual(lines[i + v].split(SEP),
+                         ["-"] * (b + 1) + [f"WV{v + 1}({levels[v]})" for levels in key])
+    test.assertEqual(lines[i + w - 1].split(SEP),
+                     ["SS"] + [f"BV{x}({levels})" for x, levels in enumerate(between, start=1)] +
+                     [f"WV{w}({levels[w - 1]})" for levels in key])
+    rows = lines[i + w:]
+    test.assertEqual(len(rows), design.participants * nb)
+    assigned, orders = [], []
+    for p, line in enumerate(rows, start=1):
+        cells = line.split(SEP)
+        test.assertEqual(len(cells), 1 + b + nw)
+        test.assertEqual(cells[0], str(p))
+        assigned.append(tuple(int(x) for x in cells[1:1 + b]))
+        check_permutation(test, cells[1 + b:], nw)
+        orders.append([int(x) for x in cells[1 + b:]])
+    for c in range(nb):
+        test.assertEqual(assigned.count(condition_levels(between, c)), design.participants)
+    return {"levels": assigned, "conditions": key, "orders": orders}
+
+
+def column(name, prefix, k):
+    return name if name else f"{prefix}{k}"
+
+
+# Names a researcher may type: blanks, commas, quotes, "=", non-ASCII letters, nothing.
+ODD_NAMES = ["Dose, mg", 'Say "cheese"', "Größe", "温度 (°C)", "", "a=b", "  padded  "]
+
+DESIGNS = {
+    "between, two named variables": Design("between-subjects", 3, [("Dose", 3), ("Noise", 2)]),
+    "between, one variable": Design("between-subjects", 2, [("Dose", 4)]),
+    "between, odd names": Design("between-subjects", 1, [(n, 2) for n in ODD_NAMES]),
+    "between, ten variables": Design("between-subjects", 1, [(f"F{k}", 2) for k in range(10)]),
+    "within, two variables": Design("within-subjects", 5, [("Time", 2), ("Task", 3)]),
+    "within, one variable, one participant": Design("within-subjects", 1, [("Time", 5)]),
+    "within, odd names": Design("within-subjects", 2, [(n, 2) for n in ODD_NAMES[:4]]),
+    "split plot, one within variable": Design("split-plot", 2, between=[("Group", 2)],
+                                              within=[("Time", 3)]),
+    "split plot, odd names": Design("split-plot", 1, between=[("Größe", 2), ("", 3)],
+                                    within=[('Say "cheese"', 2), ("Dose, mg", 3), ("", 2)]),
+    "Latin square 2": Design("latin-square", size=2),
+    "Latin square 26 in letters": Design("latin-square", size=26),
+    "Latin square 27 in numbers by default": Design("latin-square", size=27),
+    "Latin square 9 in numbers": Design("latin-square", size=9, symbols="numbers"),
+}
+
+
+class ListingRules(unittest.TestCase):
+    def test_listings_follow_the_rules(self):
+        for name, design in DESIGNS.items():
+            with self.subTest(name):
+                status, out, err = run(design.args(seed=7))
+                self.assertEqual((status, err), (0, b""))
+                check_listing(self, design, out)
+
+    def test_a_seed_reproduces_the_listing_and_another_seed_changes_it(self):
+        design = DESIGNS["within, two variables"]
+        first = run(design.args(seed=123))[1]
+        self.assertEqual(run(design.args(seed=123))[1], first)
+        self.assertNotEqual(run(design.args(seed=124))[1], first)
+
+    def test_orders_vary_between_participants_and_seeds(self):
+        # 200 participants with 24 conditions each: identical orders would mean the
+        # random stream is not advancing.
+        design = Design("within-subjects", 200, [("A", 4), ("B", 3), ("C", 2)])
+        orders = check_listing(self, design, run(design.args(seed=1))[1])["orders"]
+        self.assertGreater(len({tuple(o) for o in orders}), 190)
+
+
+ALL_FORMATS = (("listing", "txt"), ("csv", "csv"), ("json", "json"))
+# name: (design, the formats kept for it)
+GOLDEN_CASES = {
+    "between-subjects": (Design("between-subjects", 2, [("Dose, mg", 3), ('Größe "XL"', 2)]),
+                         ALL_FORMATS),
+    "within-subjects": (Design("within-subjects", 3, [("Time", 2), ("", 3)]), ALL_FORMATS),
+    "split-plot": (Design("split-plot", 2, between=[("Group", 2)],
+                          within=[("Zeit", 2), ("Task", 3)]), ALL_FORMATS),
+    "latin-square": (Design("latin-square", size=5), ALL_FORMATS),
+    "latin-square-numbers": (Design("latin-square", size=12, symbols="numbers"),
+                             ALL_FORMATS[:1]),
+}
+GOLDEN_SEED = 20261218
+
+
+class Golden(unittest.TestCase):
+    """Kept outputs: a change of the random stream or of a format fails here."""
+
+    def test_outputs_match_the_kept_files(self):
+        for name, (design, formats) in GOLDEN_CASES.items():
+            for fmt, extension in formats:
+                with self.subTest(f"{name}.{extension}"):
+                    status, out, err = run(design.args(seed=GOLDEN_SEED, fmt=fmt))
+                    self.assertEqual((status, err), (0, b""))
+                    with open(os.path.join(GOLDEN, f"{name}.{extension}"), "rb") as kept:
+                        self.assertEqual(out, kept.read())
+
+    def test_kept_listings_follow_the_rules(self):
+        for name, (design, _) in GOLDEN_CASES.items():
+            with self.subTest(name), open(os.path.join(GOLDEN, f"{name}.txt"), "rb") as kept:
+                check_listing(self, design, kept.read())
+
+
+def variables_of(count, levels=2, first=None):
+    names = [chr(ord("A") + k) for k in range(count)]
+    counts = [levels] * count
+    if first:
+        counts[:len(first)] = first
+    return list(zip(names, counts))
+
+
+class LevelLimit(unittest.TestCase):
+    """The wizard's limit on level counts: accepted at its edge (the refusals just past
+    the edge are in BadCommandLines)."""
+
+    def test_designs_at_the_edge_of_the_limit_are_generated(self):
+        cases = {
+            # 100 x 6 x 2^4 = 9600 stays below 10000.
+            "between, 5 variables, 100 participants, 6 levels first":
+                Design("between-subjects", 100, variables_of(5, first=[6])),
+            "between, 2 variables, 100 participants, 10 then 9 levels":
+                Design("between-subjects", 100, variables_of(2, first=[10, 9])),
+            "between, 10 variables of 2, 100 participants":
+                Design("between-subjects", 100, variables_of(10)),
+            "within, 10 variables, 10 then 3 levels":
+                Design("within-subjects", 3, variables_of(10, first=[10, 3])),
+            "split plot, participants do not multiply the within half":
+                Design("split-plot", 100, between=variables_of(1),
+                       within=variables_of(2, first=[10, 10])),
+        }
+        for name, design in cases.items():
+            with self.subTest(name):
+                status, out, err = run(design.args(seed=1))
+                self.assertEqual((status, err), (0, b""))
+                check_listing(self, design, out)
+
+    def test_the_largest_within_subjects_design_is_generated(self):
+        design = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "largest.txt")
+            status, out, err = run(design.args(seed=1, output=path))
+            self.assertEqual((status, out, err), (0, b"", b""))
+            with open(path, "rb") as listing:
+                lines = listing.read().split(b"\r\n")
+            self.assertEqual(len(lines), 3 + 5 + 1 + 5 + 1000 + 1)
+            self.assertEqual(lines[-2].count(b",\t"), 9800)
+
+
+K = ["--output", "keep.txt"]
+LATIN = ["latin-square", "--size", "4"]
+BETWEEN = ["between-subjects", "--participants", "2"]
+WITHIN = ["within-subjects", "--participants", "2"]
+SPLIT = ["split-plot", "--participants", "2"]
+
+
+def repeat(option, values):
+    return [arg for value in values for arg in (option, value)]
+
+
+# name: (arguments, environment, exit status, what the one error line says)
+BAD_COMMAND_LINES = {
+    "no design": ([], None, 2, r"choose a design: between-subjects, .*latin-square"),
+    "unknown design": (["between", "--participants", "2"] + K, None, 2,
+                       r'unknown design "between"'),
+    "option before the design": (["--seed", "1"] + LATIN + K, None, 2,
+                                 r'unknown option "--seed" before the design'),
+    "unknown option": (LATIN + ["--colour", "red"] + K, None, 2,
+                       r"not expected: .*--colour"),
+    "option of another design": (LATIN + ["--participants", "3"] + K, None, 2,
+                                 r"not expected: .*--participants; latin-square takes --size, "
+                                 r"--symbols, --seed, --output, --format"),
+    "stray argument": (LATIN + K + ["extra"], None, 2, r"not expected: extra"),
+    "stray argument with a line break": (LATIN + K + ["two\nlines"], None, 2,
+                                         r"not expected: two\\nlines"),
+    "missing value at the end": (LATIN + K + ["--seed"], None, 2, r"--seed needs a value"),
+    "missing value before an option": (["latin-square", "--size", "--seed", "1"] + K, None, 2,
+                                       r"--size needs a value, not the option --seed"),
+    "missing name and levels": (WITHIN + ["--variable", "--output", "keep.txt"], None, 2,
+                                r"--variable needs a value, not the option --output"),
+    "missing participants": (["between-subjects", "--variable", "A=2"] + K, None, 2,
+                             r"between-subjects needs --participants: .* from 1 to 100"),
+    "missing variables": (WITHIN + K, None, 2, r"within-subjects needs --variable"),
+    "missing within variables": (SPLIT + ["--between", "G=2"] + K, None, 2,
+                                 r"split-plot needs --within"),
+    "missing size": (["latin-square"] + K, None, 2, r"latin-square needs --size"),
+    "repeated participants": (BETWEEN + ["--variable", "A=2", "--participants", "3"] + K, None,
+                              2, r'--participants is given 2 times \("2", "3"\)'),
+    "repeated seed": (LATIN + ["--seed", "1", "--seed", "1"] + K, None, 2,
+                      r"--seed is given 2 times"),
+    "repeated size": (LATIN + ["--size", "5"] + K, None, 2, r"--size is given 2 times"),
+    "repeated format": (LATIN + ["--format", "csv", "--format", "json"] + K, None, 2,
+                        r"--format is given 2 times"),
+    "no participants": (["between-subjects", "--participants", "0", "--variable", "A=2"] + K,
+                        None, 2, r'--participants "0": .* from 1 to 100'),
+    "101 participants per condition": (["split-plot", "--participants", "101", "--between",
+                                        "G=2", "--within", "T=2"] + K, None, 2,
+                                       r'--participants "101": .* from 1 to 100'),
+    "1001 participants": (["within-subjects", "--participants", "1001", "--variable", "A=2"] + K,
+                          None, 2, r'--participants "1001": .* from 1 to 1000'),
+    "participants in words": (["within-subjects", "--participants", "ten", "--variable",
+                               "A=2"] + K, None, 2, r'--participants "ten": .* whole number'),
+    "negative participants": (["within-subjects", "--participants", "-3", "--variable",
+                               "A=2"] + K, None, 2, r'--participants "-3"'),
+    "participants with a decimal point": (["within-subjects", "--participants", "2.0",
+                                           "--variable", "A=2"] + K, None, 2,
+                                          r'--participants "2\.0"'),
+    "eleven variables": (WITHIN + repeat("--variable", [f"V{k}=2" for k in range(11)]) + K,
+                         None, 2, r"--variable is given 11 times; a design has 1 to 10"),
+    "eleven between variables": (SPLIT + repeat("--between", [f"V{k}=2" for k in range(11)]) +
+                                 ["--within", "T=2"] + K, None, 2,
+                                 r"--between is given 11 times"),
+    "one level": (BETWEEN + ["--variable", "A=1"] + K, None, 2,
+                  r'--variable "A=1": the number of levels .* from 2 to 10'),
+    "eleven levels": (WITHIN + ["--variable", "A=11"] + K, None, 2, r'"A=11": .* 2 to 10'),
+    "no levels after =": (WITHIN + ["--variable", "Dose="] + K, None, 2, r'"Dose="'),
+    "name without =": (WITHIN + ["--variable", "Dose"] + K, None, 2,
+                       r'--variable "Dose": give the variable as NAME=LEVELS'),
+    "name with a line break": (WITHIN + ["--variable", "Dose\nmg=2"] + K, None, 2,
+                               r'--variable "Dose\\nmg=2": .* line break'),
+    "name that is not UTF-8": (WITHIN + [b"--variable", b"Gr\xf6\xdfe=2"] + K, None, 2,
+                               r'"Gr\\xF6\\xDFe=2": a variable name must be UTF-8'),
+    "size 1": (["latin-square", "--size", "1"] + K, None, 2, r'--size "1": .* from 2 to 500'),
+    "size 501": (["latin-square", "--size", "501"] + K, None, 2, r'"501": .* from 2 to 500'),
+    "letters above 26": (["latin-square", "--size", "27", "--symbols", "letters"] + K, None, 2,
+                         r'--symbols "letters": letters go up to a size of 26, not 27'),
+    "unknown symbols": (LATIN + ["--symbols", "greek"] + K, None, 2,
+                        r'"greek": the symbols must be letters or numbers'),
+    "level limit, between": (["between-subjects", "--participants", "100"] +
+                             repeat("--variable", ["A=7", "B=2", "C=2", "D=2", "E=2"]) + K,
+                             None, 2, r'"A=7": variable 1 of 5 can have at most 6 levels here'),
+    "level limit, second variable": (["between-subjects", "--participants", "100"] +
+                                     repeat("--variable", ["A=6", "B=3", "C=2", "D=2", "E=2"]) +
+                                     K, None, 2, r'"B=3": variable 2 of 5 .* at most 2 levels'),
+    "level limit, within": (WITHIN + repeat("--variable", [f"{n}={lv}" for n, lv in
+                                                           variables_of(10, first=[10, 4])]) +
+                            K, None, 2, r'"B=4": variable 2 of 10 can have at most 3 levels'),
+    "level limit, split plot between": (["split-plot", "--participants", "100"] +
+                                        repeat("--between", ["A=10", "B=10", "C=2"]) +
+                                        ["--within", "T=2"] + K, None, 2,
+                                        r'--between "B=10": between subject variable 2 of 3 '
+                                        r'can have at most 4 levels'),
+    "design too large to generate": (["split-plot", "--participants", "100"] +
+                                     repeat("--between", [f"B{k}=2" for k in range(10)]) +
+                                     repeat("--within", ["A=10", "B=10", "C=7", "D=7", "E=2"]) +
+                                     K, None, 2, r"too large to generate"),
+    "seed below 0": (LATIN + ["--seed", "-1"] + K, None, 2,
+                     r'--seed "-1": the seed must be a whole number from 0 to '
+                     r"18446744073709551615"),
+    "seed of 2^64": (LATIN + ["--seed", "18446744073709551616"] + K, None, 2,
+                     r'--seed "18446744073709551616"'),
+    "seed in hexadecimal": (LATIN + ["--seed", "0x10"] + K, None, 2, r'--seed "0x10"'),
+    "empty seed": (LATIN + ["--seed", ""] + K, None, 2, r'--seed ""'),
+    "unknown format": (LATIN + ["--format", "xml"] + K, None, 2,
+                       r'--format "xml": the format must be listing, csv or json'),
+    "empty output name": (LATIN + ["--output="], None, 2, r"--output needs a value"),
+    "output folder that does not exist": (LATIN + ["--output", "missing/design.txt"], None, 1,
+                                          r'cannot write "missing/design.txt": the folder '
+                                          r'"missing" does not exist'),
+    "output that is a folder": (LATIN + ["--output", "sub"], None, 1, r'"sub": it is a folder'),
+    "temporary folder that does not exist": (LATIN + K, {"TMPDIR": "/nonexistent/vexmo"}, 1,
+                                             r"temporary folder .*/nonexistent/vexmo"),
+}
+
+
+def snapshot(folder):
+    state = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            content = None
+            if os.path.isfile(path):
+                with open(path, "rb") as file:
+                    content = file.read()
+            state[os.path.relpath(path, folder)] = content
+    return state
+
+
+class BadCommandLines(unittest.TestCase):
+    def test_each_is_refused_with_one_line_and_writes_nothing(self):
+        for name, (args, env, status, pattern) in BAD_COMMAND_LINES.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "keep.txt"), "wb") as keep:
+                    keep.write(b"the researcher's own file\r\n")
+                os.mkdir(os.path.join(folder, "sub"))
+                before = snapshot(folder)
+                environment = dict(os.environ, **env) if env else None
+                got_status, out, err = run(args, cwd=folder, env=environment)
+                self.assertEqual(got_status, status, err)
+                self.assertEqual(out, b"", "nothing on standard output")
+                message = err.decode("utf-8")
+                self.assertEqual(message.count("\n"), 1, message)
+                self.assertTrue(message.endswith("\n"))
+                self.assertRegex(message, r"^vexmo-cli: " + ".*" + pattern)
+                self.assertEqual(snapshot(folder), before, "no file is created or changed")
+
+
+def read_csv(test, data):
+    test.assertTrue(data.endswith(b"\r\n"))
+    test.assertNotIn(b"\n", data.replace(b"\r\n", b""), "every row ends with CR LF")
+    return list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+
+
+class CsvAgreement(unittest.TestCase):
+    def test_csv_agrees_with_the_listing_of_the_same_seed(self):
+        for name, design in DESIGNS.items():
+            with self.subTest(name):
+                listing = check_listing(self, design, run(design.args(seed=99))[1])
+                status, out, err = run(design.args(seed=99, fmt="csv"))
+                self.assertEqual((status, err), (0, b""))
+                rows = read_csv(self, out)
+                self.assertEqual(rows[0], self.header(design))
+                self.assertEqual(rows[1:], self.expected_rows(design, listing))
+
+    @staticmethod
+    def names(variables, prefix):
+        return [column(name, prefix, k) for k, (name, _) in enumerate(variables, start=1)]
+
+    def header(self, design):
+        if design.kind == "between-subjects":
+            return ["participant"] + self.names(design.variables, "V")
+        if design.kind == "within-subjects":
+            return ["participant", "position", "condition"] + self.names(design.variables, "V")
+        if design.kind == "split-plot":
+            return (["participant"] + self.names(design.between, "BV") +
+                    ["position", "condition"] + self.names(design.within, "WV"))
+        return ["row", "column", "symbol"]
+
+    @staticmethod
+    def expected_rows(design, listing):
+        rows = []
+        if design.kind == "between-subjects":
+            for q, levels in enumerate(listing["levels"], start=1):
+                rows.append([str(q)] + [str(x) for x in levels])
+        elif design.kind == "latin-square":
+            for i, row in enumerate(listing["square"], start=1):
+                for j, symbol in enumerate(row, start=1):
+                    rows.append([str(i), str(j), symbol])
+        else:
+            between = listing.get("levels")
+            for p, order in enumerate(listing["orders"]):
+                for position, condition in enumerate(order, start=1):
+                    levels = listing["conditions"][condition - 1]
+                    lead = [str(p + 1)] + ([str(x) for x in between[p]] if between else [])
+                    rows.append(lead + [str(position), str(condition)] + [str(x) for x in levels])
+        return rows
+
+    def test_fields_are_quoted_as_rfc_4180_asks(self):
+        design = Design("between-subjects", 1, [("Dose, mg", 2), ('Say "cheese"', 2),
+                                                ("plain", 2)])
+        out = run(design.args(seed=1, fmt="csv"))[1]
+        self.assertTrue(out.startswith(b'participant,"Dose, mg","Say ""cheese""",plain\r\n'))
+
+
+class JsonAgreement(unittest.TestCase):
+    def test_json_agrees_with_the_listing_of_the_same_seed(self):
+        for name, design in DESIGNS.items():
+            with self.subTest(name):
+                raw_listing = run(design.args(seed=MAX_SEED))[1]
+                listing = check_listing(self, design, raw_listing)
+                status, out, err = run(design.args(seed=MAX_SEED, fmt="json"))
+                self.assertEqual((status, err), (0, b""))
+                document = json.loads(out.decode("utf-8"))
+                self.assertEqual(document["program"], "vexmo-cli")
+                self.assertEqual(f"vexmo-cli {document['version']}\n",
+                                 run(["--version"])[1].decode())
+                self.assertEqual(document["kind"], design.kind)
+                self.assertEqual(document["seed"], MAX_SEED)
+                self.assertEqual(document["title"], raw_listing.decode("utf-8").split("\r\n")[0])
+                self.check_design(design, listing, document["parameters"], document["design"])
+
+    def check_variables(self, got, variables, prefix):
+        self.assertEqual(got, [{"name": name, "column": column(name, prefix, k),
+                                "label": f"{prefix}{k} = {name}", "levels": levels}
+                               for k, (name, levels) in enumerate(variables, start=1)])
+
+    def check_design(self, design, listing, parameters, got):
+        if design.kind == "latin-square":
+            self.assertEqual(parameters, {"size": design.size,
+                                          "symbols": "letters" if design.letters else "numbers"})
+            expected = listing["square"] if design.letters else \
+                [[int(x) for x in row] for row in listing["square"]]
+            self.assertEqual(got["rows"], expected)
+            return
+        conditions = [{"condition": c, "levels": list(levels)}
+                      for c, levels in enumerate(listing.get("conditions", []), start=1)]
+        if design.kind == "between-subjects":
+            self.assertEqual(parameters["participantsPerCondition"], design.participants)
+            self.check_variables(parameters["variables"], design.variables, "V")
+            self.assertEqual(parameters["totalParticipants"], len(listing["levels"]))
+            self.assertEqual(got["participants"],
+                             [{"participant": q, "levels": list(levels)}
+                              for q, levels in enumerate(listing["levels"], start=1)])
+        elif design.kind == "within-subjects":
+            self.assertEqual(parameters["participants"], design.participants)
+            self.check_variables(parameters["variables"], design.variables, "V")
+            self.assertEqual(parameters["numberOfConditions"], len(conditions))
+            self.assertEqual(got["conditions"], conditions)
+            self.assertEqual(got["participants"],
+                             [{"participant": p, "order": order}
+                              for p, order in enumerate(listing["orders"], start=1)])
+        else:
+            self.assertEqual(parameters["participantsPerCondition"], design.participants)
+            self.check_variables(parameters["betweenVariables"], design.between, "BV")
+            self.check_variables(parameters["withinVariables"], design.within, "WV")
+            self.assertEqual(parameters["numberOfBetweenConditions"],
+                             math.prod(levels for _, levels in design.between))
+            self.assertEqual(parameters["numberOfWithinConditions"], len(conditions))
+            self.assertEqual(parameters["totalParticipants"], len(listing["orders"]))
+            self.assertEqual(got["withinConditions"], conditions)
+            self.assertEqual(got["participants"],
+                             [{"participant": p, "levels": list(levels), "order": order}
+                              for p, (levels, order) in
+                              enumerate(zip(listing["levels"], listing["orders"]), start=1)])
+
+
+class OutputFile(unittest.TestCase):
+    design = DESIGNS["split plot, odd names"]
+
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.folder = self._folder.name
+
+    def tearDown(self):
+        self._folder.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.folder, name)
+
+    def test_the_file_holds_exactly_what_standard_output_shows(self):
+        for fmt in ("listing", "csv", "json"):
+            with self.subTest(fmt):
+                status, out, err = run(self.design.args(seed=5, fmt=fmt, output=f"out.{fmt}"),
+                                       cwd=self.folder)
+                self.assertEqual((status, out, err), (0, b"", b""))
+                with open(self.path(f"out.{fmt}"), "rb") as written:
+                    self.assertEqual(written.read(), run(self.design.args(seed=5, fmt=fmt))[1])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["out.csv", "out.json", "out.listing"],
+                         "no temporary file is left beside the output")
+
+    def test_an_existing_file_is_replaced_and_keeps_its_permissions(self):
+        with open(self.path("design.txt"), "wb") as old:
+            old.write(b"old content that is much longer than nothing" * 100)
+        os.chmod(self.path("design.txt"), 0o640)
+        self.assertEqual(run(self.design.args(seed=5, output="design.txt"), cwd=self.folder)[0], 0)
+        with open(self.path("design.txt"), "rb") as written:
+            self.assertEqual(written.read(), run(self.design.args(seed=5))[1])
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("design.txt")).st_mode), 0o640)
+
+    def test_a_new_file_follows_the_umask(self):
+        run(self.design.args(seed=5, output="design.txt"), cwd=self.folder, umask=0o027)
+        self.assertEqual(stat.S_IMODE(os.stat(self.path("design.txt")).st_mode), 0o640)
+
+    def test_a_symbolic_link_stays_and_its_target_is_replaced(self):
+        with open(self.path("real.txt"), "wb") as real:
+            real.write(b"old")
+        os.symlink("real.txt", self.path("link.txt"))
+        self.assertEqual(run(self.design.args(seed=5, output="link.txt"), cwd=self.folder)[0], 0)
+        self.assertTrue(os.path.islink(self.path("link.txt")))
+        with open(self.path("real.txt"), "rb") as real:
+            self.assertEqual(real.read(), run(self.design.args(seed=5))[1])
+
+    def test_a_device_is_written_to_not_replaced(self):
+        status, _, err = run(self.design.args(seed=5, output="/dev/null"))
+        self.assertEqual((status, err), (0, b""))
+        self.assertTrue(stat.S_ISCHR(os.stat("/dev/null").st_mode))
+
+    def test_a_full_disk_is_an_output_failure(self):
+        for name, args, stdout in (
+                ("file", self.design.args(seed=5, output="/dev/full"), subprocess.PIPE),
+                ("standard output", self.design.args(seed=5), open("/dev/full", "wb"))):
+            with self.subTest(name):
+                status, _, err = run(args, stdout=stdout)
+                self.assertEqual(status, 1)
+                self.assertRegex(err.decode(), r"^vexmo-cli: cannot write .*No space left on "
+                                               r"device\n$")
+
+
+    def test_an_interrupted_run_leaves_no_file_behind(self):
+        # The largest within-subjects design runs long enough to be interrupted midway.
+        design = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+        os.mkdir(self.path("tmp"))
+        with open(self.path("design.txt"), "wb") as old:
+            old.write(b"old")
+        for signal_number in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal_number.name):
+                process = subprocess.Popen([EXE] + design.args(seed=1, fmt="csv",
+                                                               output="design.txt"),
+                                           cwd=self.folder, stderr=subprocess.PIPE,
+                                           env=dict(os.environ, TMPDIR=self.path("tmp")))
+                # The temporary output appears before the generation starts.
+                deadline = time.monotonic() + 30
+                while not [n for n in os.listdir(self.folder) if n.startswith(".design.txt")]:
+                    self.assertLess(time.monotonic(), deadline)
+                    time.sleep(0.005)
+                time.sleep(0.05)
+                process.send_signal(signal_number)
+                _, err = process.communicate(timeout=60)
+                self.assertEqual(process.returncode, -signal_number, err)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["design.txt", "tmp"])
+                self.assertEqual(os.listdir(self.path("tmp")), [], "the core's folder is gone")
+                with open(self.path("design.txt"), "rb") as kept:
+                    self.assertEqual(kept.read(), b"old")
+
+
+class Seeds(unittest.TestCase):
+    design = DESIGNS["between, two named variables"]
+
+    def test_a_drawn_seed_is_shown_and_reproduces_the_design(self):
+        status, out, err = run(self.design.args())
+        self.assertEqual(status, 0)
+        match = re.fullmatch(rb"seed: (\d+)\n", err)
+        self.assertIsNotNone(match, err)
+        self.assertLessEqual(int(match.group(1)), MAX_SEED)
+        self.assertEqual(run(self.design.args(seed=int(match.group(1))))[1], out)
+        self.assertNotEqual(run(self.design.args())[2], err, "each run draws its own seed")
+
+    def test_the_whole_range_of_seeds_is_accepted(self):
+        outputs = set()
+        for seed in ("0", "1", "7", "007", str(2**63), str(MAX_SEED)):
+            with self.subTest(seed):
+                status, out, err = run(self.design.args(seed=seed))
+                self.assertEqual((status, err), (0, b""))
+                check_listing(self, self.design, out)
+                outputs.add(out)
+        self.assertEqual(len(outputs), 5, "007 is seed 7; the other seeds differ")
+
+
+class Help(unittest.TestCase):
+    def test_help_gives_examples_that_run(self):
+        examples = []
+        for args in [["--help"]] + [[kind, "--help"] for kind in
+                                     ("between-subjects", "within-subjects", "split-plot",
+                                      "latin-square")]:
+            with self.subTest(" ".join(args)):
+                status, out, err = run(args)
+                self.assertEqual((status, err), (0, b""))
+                found = re.findall(r"^  (vexmo-cli .*)$", out.decode(), re.MULTILINE)
+                self.assertTrue(found, "the help shows an example")
+                if len(args) == 2:
+                    self.assertTrue(all(f.startswith(f"vexmo-cli {args[0]} ") for f in found))
+                examples += found
+        self.assertEqual({e.split()[1] for e in examples},
+                         {"between-subjects", "within-subjects", "split-plot", "latin-square"})
+        for example in sorted(set(examples)):
+            with self.subTest(example):
+                status, out, err = run(shlex.split(example)[1:])
+                self.assertEqual((status, err), (0, b""))
+                self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design\r\n\r\n")
+
+
+if __name__ == "__main__":
+    EXE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
