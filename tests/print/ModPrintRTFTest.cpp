@@ -179,20 +179,24 @@ void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth()
 
 void ModPrintRTFTest::fitKeepsWidthThroughResizeAndLaterListings()
 {
-    auto box = makeBox(betweenListing());
+    auto box = makeBox(withinListing(4, 10, 10));
     auto printer = pdfPrinter(m_folder.filePath(QStringLiteral("keep.pdf")), QPageSize::Letter);
     QVERIFY(ModPrintRTF::FitTextToPrinterWidth(*box, *printer, 1440, 1440));
     const int pixels = expectedPixels(*box, 9360);
 
-    box->resize(1200, 400);
-    QCoreApplication::processEvents();
-    box->setPlainText(withinListing(4, 10, 10));
-    box->resize(300, 200);
-    QCoreApplication::processEvents();
-    for (const qreal w : screenLineWidths(*box))
-        QCOMPARE(w, qreal(pixels));
-    // The long data lines break: more lines on screen than in the text.
-    QVERIFY(screenLineWidths(*box).size() > box->document()->blockCount());
+    // Wider and narrower than the printed line, and a later listing.
+    for (const int step : {0, 1, 2}) {
+        if (step == 2)
+            box->setPlainText(withinListing(6, 10, 8));
+        else
+            box->resize(step == 0 ? 1200 : 300, 300);
+        QCoreApplication::processEvents();
+        const QList<qreal> widths = screenLineWidths(*box);
+        for (const qreal w : widths)
+            QCOMPARE(w, qreal(pixels));
+        // The long data lines break: more lines on screen than in the text.
+        QVERIFY(widths.size() > box->document()->blockCount());
+    }
 }
 
 void ModPrintRTFTest::printsPagesInsideMargins_data()
