@@ -80,8 +80,9 @@ TEST_P(CounterbalancedOrdersTest, CompleteBlocksBalancePositionsAndCarryOver)
             }
         }
         // Participant p and p + rows take the same row.
-        if (blocks > 1)
+        if (blocks > 1) {
             EXPECT_EQ(all[1], all[static_cast<std::size_t>(c.rows) + 1]);
+        }
     }
 }
 
