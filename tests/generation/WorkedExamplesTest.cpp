@@ -1,7 +1,6 @@
 // The worked examples of each design, line by line, with scripted draws that lead
 // the real rejection sampler to the examples' permutations.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
