@@ -555,16 +555,21 @@ private:
             return;
         const auto complete = static_cast<std::int64_t>(participants) / rows;
         const auto rest = static_cast<std::int64_t>(participants) % rows;
-        std::string balance = "every condition takes every position " + times(limit);
-        if (m_orders == Orders::Balanced)
-            balance += " and immediately follows every other " + times(limit);
-        balance += " in each block of " + std::to_string(rows) + " participants";
-        m_summary.push_back(balance + " (" + std::to_string(complete) + " complete blocks)");
-        if (rest)
-            m_summary.push_back("not completely counterbalanced: the last " + std::to_string(rest) +
-                                " participants make an incomplete block; " +
-                                "complete counterbalancing takes a multiple of " +
-                                std::to_string(rows) + " participants");
+        const std::string carry = m_orders == Orders::Balanced
+                                      ? " and immediately follows every other " + times(limit)
+                                      : "";
+        if (complete > 0)
+            m_summary.push_back("every condition takes every position " + times(limit) + carry +
+                                " in each of the " + std::to_string(complete) +
+                                " complete blocks of " + std::to_string(rows) + " participants");
+        if (rest > 0)
+            m_summary.push_back(
+                "not completely counterbalanced: the last " + std::to_string(rest) +
+                " participants fill " + std::to_string(rest) + " of the " + std::to_string(rows) +
+                " rows of a block, no condition taking a position" +
+                (m_orders == Orders::Balanced ? " or following another" : "") + " more than " +
+                times(limit) + " among them; complete counterbalancing takes a multiple of " +
+                std::to_string(rows) + " participants");
     }
 
     void checkSplitPlot()
