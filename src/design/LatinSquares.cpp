@@ -172,7 +172,7 @@ void runChain(IncidenceCube& cube, std::uint64_t moves, Source& random, Yield& y
             if (fromProper == moves)
                 break;
             ++fromProper;
-            if ((fromProper & 0xFFFF) == 0)
+            if ((fromProper & 0x3FF) == 0)
                 yield.setProgress(fromProper, moves);
         }
         cube.move(random.nextUniform());

@@ -205,6 +205,58 @@ std::optional<WithinSubjectsOrder> WithinSubjectsOrderFromName(std::string_view 
     return std::nullopt;
 }
 
+std::string_view LatinSquareMethodHelp()
+{
+    return "cyclic (the default): the desktop program's square, a cyclic square with its "
+           "columns and rows in random order. Quick, but it reaches only a small share of the "
+           "squares (144 of the 576 of order 4).\n"
+           "uniform: every Latin square of the order equally likely. Drawn by the "
+           "Jacobson-Matthews Markov chain from the cyclic square, run for 40 n ln n moves "
+           "from proper squares (about 40 n^2 ln n moves in all): twenty times as long as the "
+           "statistics we measured take to settle, since no bound on its mixing time is "
+           "known. Order 500 takes a few seconds. Use it when the analysis assumes a square "
+           "chosen at random from all squares.\n"
+           "balanced: a Williams design, in which every treatment immediately follows every "
+           "other equally often (n rows for an even order, 2n rows for an odd one), with the "
+           "treatments relabelled at random and the rows in random order. Use it when one "
+           "treatment may carry over into the next.";
+}
+
+std::string_view WithinSubjectsOrderHelp()
+{
+    return "random (the default): every participant an independent random order of the "
+           "conditions.\n"
+           "latin: participant p takes row p of a randomized cyclic Latin square over the "
+           "conditions, so with a multiple of n participants (n conditions) every condition "
+           "takes every position equally often.\n"
+           "balanced: participant p takes row p of a randomized Williams square, so in "
+           "addition every condition immediately follows every other equally often; this "
+           "takes a multiple of n participants for an even n and of 2n for an odd n. Use it "
+           "when one condition may carry over into the next.\n"
+           "With latin or balanced and a number of participants that is no such multiple, "
+           "the orders are counterbalanced only in part, and a warning says so.";
+}
+
+std::optional<std::string> CounterbalancingWarning(const DesignParameters& p,
+                                                   WithinSubjectsOrder order)
+{
+    if (order == WithinSubjectsOrder::Random)
+        return std::nullopt;
+    std::int64_t conditions = 1;
+    for (int v = 0; v < p.NumberOfVariables && v < static_cast<int>(p.VariableLevels.size()); ++v)
+        conditions *= p.VariableLevels[static_cast<std::size_t>(v)];
+    const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
+                                                            : CounterbalancingMethod::Balanced;
+    if (IsCompletelyCounterbalanced(method, conditions, p.NumberOfParticipants))
+        return std::nullopt;
+    const std::int64_t rows = RowsForCompleteCounterbalancing(method, conditions);
+    return "warning: " + std::to_string(p.NumberOfParticipants) +
+           " participants are not a multiple of " + std::to_string(rows) + ", the " +
+           std::to_string(rows) + " orders that complete counterbalancing of " +
+           std::to_string(conditions) + " conditions takes; the orders are counterbalanced " +
+           "only in part";
+}
+
 std::string LatinSquareTitle(LatinSquareMethod method, int size)
 {
     std::string title;

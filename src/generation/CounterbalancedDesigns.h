@@ -29,6 +29,15 @@ enum class WithinSubjectsOrder
 std::optional<LatinSquareMethod> LatinSquareMethodFromName(std::string_view name);
 std::optional<WithinSubjectsOrder> WithinSubjectsOrderFromName(std::string_view name);
 
+// For the help of the command-line tool: what each method does and when to use it.
+std::string_view LatinSquareMethodHelp();
+std::string_view WithinSubjectsOrderHelp();
+
+// The warning for counterbalanced orders whose participants do not run through the
+// square's rows a whole number of times (nothing for random orders or a multiple).
+std::optional<std::string> CounterbalancingWarning(const DesignParameters& parameters,
+                                                   WithinSubjectsOrder order);
+
 // The title line: "5 x 5 Latin Square Design", "5 x 5 Uniform Latin Square Design",
 // "4 x 4 Balanced Latin Square Design", "10 x 5 Balanced Latin Square Design".
 std::string LatinSquareTitle(LatinSquareMethod method, int size);

@@ -10,6 +10,7 @@
 
 #include "design/CounterbalancedOrders.h"
 #include "design/DesignParameters.h"
+#include "design/LatinSquares.h"
 #include "design/RandomSource.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
@@ -76,9 +77,10 @@ public:
     void startFeedback() override { ++started; }
     void endFeedback() override { ++ended; }
     void setStatusText(std::string_view text) override { statuses.emplace_back(text); }
-    void processEvents(const GenerationProgress&) override
+    void processEvents(const GenerationProgress& progress) override
     {
-        if (cancel)
+        lastProgress = progress;
+        if (cancelAfter >= 0 && events++ >= cancelAfter)
             throw GenerationCancelled();
     }
     void handOver(const std::filesystem::path& listingFile) override
@@ -91,7 +93,9 @@ public:
     int started = 0;
     int ended = 0;
     int handOvers = 0;
-    bool cancel = false;
+    int cancelAfter = -1; // events let through before cancelling
+    int events = 0;
+    GenerationProgress lastProgress;
     bool fileExisted = false;
     std::filesystem::path handedFile;
     std::vector<std::string> statuses;
@@ -282,17 +286,52 @@ TEST(CounterbalancedDesigns, RunInTheGenerationFrameAndLeaveNoFiles)
 
 TEST(CounterbalancedDesigns, CancelledGenerationEndsFeedbackAndLeavesNothing)
 {
-    PrivateTemporaryFolder temporary;
-    RecordingHost host;
-    host.cancel = true;
-    SeededRandomSource random(5);
-    DesignParameters p = latinSquare(100, 1);
-    EXPECT_THROW(GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host),
-                 GenerationCancelled);
-    EXPECT_EQ(host.ended, 1);
-    EXPECT_EQ(host.handOvers, 0);
-    EXPECT_TRUE(p.ShuffledMatrix.empty());
-    EXPECT_TRUE(temporary.empty());
+    // Cancelled at the start of the chain, and in its midst.
+    for (const int cancelAfter : {0, 2}) {
+        SCOPED_TRACE(cancelAfter);
+        PrivateTemporaryFolder temporary;
+        RecordingHost host;
+        host.cancelAfter = cancelAfter;
+        SeededRandomSource random(5);
+        DesignParameters p = latinSquare(300, 1);
+        EXPECT_THROW(GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host),
+                     GenerationCancelled);
+        if (cancelAfter > 0) {
+            EXPECT_EQ(host.lastProgress.total, UniformLatinSquareMoves(300));
+            EXPECT_LT(host.lastProgress.done, host.lastProgress.total);
+        }
+        EXPECT_EQ(host.ended, 1);
+        EXPECT_EQ(host.handOvers, 0);
+        EXPECT_EQ(host.statuses.back(), "");
+        EXPECT_TRUE(p.ShuffledMatrix.empty());
+        EXPECT_TRUE(temporary.empty());
+    }
+}
+
+TEST(CounterbalancedDesigns, WarnsWhenParticipantsDoNotCompleteTheSquare)
+{
+    struct Case
+    {
+        std::vector<int> levels;
+        int participants;
+        WithinSubjectsOrder order;
+        const char* warning; // nullptr: none
+    };
+    const std::vector<Case> cases{
+        {{2, 3}, 12, WithinSubjectsOrder::Latin, nullptr},
+        {{2, 3}, 13, WithinSubjectsOrder::Latin, "not a multiple of 6,"},
+        {{5}, 5, WithinSubjectsOrder::Balanced, "not a multiple of 10,"},
+        {{5}, 20, WithinSubjectsOrder::Balanced, nullptr},
+        {{2, 2}, 3, WithinSubjectsOrder::Random, nullptr},
+    };
+    for (const auto& c : cases) {
+        const DesignParameters p = within(c.levels, c.participants);
+        const auto warning = CounterbalancingWarning(p, c.order);
+        ASSERT_EQ(warning.has_value(), c.warning != nullptr) << c.participants;
+        if (warning) {
+            EXPECT_NE(warning->find(c.warning), std::string::npos) << *warning;
+        }
+    }
 }
 
 TEST(CounterbalancedDesigns, RefusesWhatTheWizardCouldNotProduce)
