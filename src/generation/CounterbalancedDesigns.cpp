@@ -1,17 +1,12 @@
 #include "generation/CounterbalancedDesigns.h"
 
-#include <filesystem>
-#include <functional>
-
 #include "design/CounterbalancedOrders.h"
 #include "design/DesignParameters.h"
 #include "design/LatinSquares.h"
-#include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationContext.h"
 #include "generation/GenerationError.h"
 #include "generation/ListingFile.h"
-#include "generation/TemporaryFolder.h"
 #include "platform/GenerationHost.h"
 #include "platform/Yield.h"
 
@@ -25,43 +20,11 @@ void requireDesignType(const DesignParameters& p, DesignTypeValue type, const ch
         throw DesignError(std::string("The design is not a ") + what + ".");
 }
 
-// The frame every generator runs in, as GenerateDesign sets it up.
-void runInFrame(DesignParameters& p, RandomSource& random, GenerationHost& host,
-                const std::function<void(GenerationContext&)>& generate)
-{
-    CheckDesign(p);
-    TemporaryFolder folder;
-    Yield yield(&host);
-    GenerationContext context{p, random, host, yield, folder.path()};
-    try {
-        generate(context);
-    } catch (...) {
-        p.DesignMatrix.release();
-        p.ColumnShuffledMatrix.release();
-        p.ShuffledMatrix.release();
-        host.setStatusText("");
-        host.endFeedback();
-        throw;
-    }
-}
-
-class CapturingHost final : public GenerationHost
-{
-public:
-    void handOver(const std::filesystem::path& listingFile) override
-    {
-        listing = ReadWholeFile(listingFile);
-    }
-
-    std::string listing;
-};
-
 void writeSquare(GenerationContext& context, LatinSquareMethod method)
 {
     DesignParameters& p = context.parameters;
     const auto listing = context.file("data.tmp");
     const CellMatrix& square = p.ShuffledMatrix;
-    const bool letters = p.LatinSquareFormat == 0;
 
     context.host.setStatusText("Formating Output...");
     context.yield.now();
@@ -69,23 +32,7 @@ void writeSquare(GenerationContext& context, LatinSquareMethod method)
     p.DesignTitle = LatinSquareTitle(method, p.LatinSquareSize);
     out.writeLine(p.DesignTitle);
     out.writeLine("");
-    for (std::size_t i = 0; i < square.rows(); ++i) {
-        p.OutputLine.clear();
-        const std::uint16_t* cells = square.row(i);
-        for (std::size_t j = 0; j < square.columns(); ++j) {
-            if (j > 0)
-                p.OutputLine += kSeparator;
-            if (letters)
-                p.OutputLine += static_cast<char>('A' + cells[j]);
-            else
-                appendNumber(p.OutputLine, cells[j] + 1);
-            context.yield();
-        }
-        out.writeLine(p.OutputLine);
-        context.yield.setProgress(i + 1, square.rows());
-        context.yield();
-    }
-    p.OutputLine.clear();
+    WriteLatinSquareRows(p, context.yield, out, square);
     out.close();
     HandOverListing(context, listing);
 }
@@ -141,42 +88,8 @@ void generateCounterbalancedWithin(GenerationContext& context, CounterbalancingM
                                      " way Within Subjects Design", " Within Subjects Design");
     p.DesignTitle += WithinSubjectsOrderSuffix(order);
     out.writeLine(p.DesignTitle);
-    out.writeLine("");
-    out.writeLine("SS = Participant Number");
-    for (int v = 0; v < p.NumberOfVariables; ++v)
-        out.writeLine(LegendLine(p.VariableLabels[v], p.VariableLevels[v]));
-    out.writeLine("");
-    // The key as in the within-subjects listing: column j names condition j's levels.
-    for (int v = 0; v < p.NumberOfVariables; ++v) {
-        p.OutputLine = v == p.NumberOfVariables - 1 ? "SS,\t" : "-,\t";
-        const std::uint16_t* levels = p.ConditionLevels.row(static_cast<std::size_t>(v));
-        for (std::size_t c = 0; c < columns; ++c) {
-            p.OutputLine += 'V';
-            appendNumber(p.OutputLine, v + 1);
-            p.OutputLine += '(';
-            appendNumber(p.OutputLine, levels[c]);
-            p.OutputLine += ')';
-            if (c + 1 < columns)
-                p.OutputLine += kSeparator;
-            yield();
-        }
-        out.writeLine(p.OutputLine);
-    }
-    p.OutputLine.reserve(columns * 7 + 8);
-    for (std::size_t i = 0; i < rows; ++i) {
-        p.OutputLine.clear();
-        appendNumber(p.OutputLine, static_cast<std::int64_t>(i + 1));
-        const std::uint16_t* cells = p.ShuffledMatrix.row(i);
-        for (std::size_t j = 0; j < columns; ++j) {
-            p.OutputLine += kSeparator;
-            appendNumber(p.OutputLine, cells[j]);
-            yield();
-        }
-        out.writeLine(p.OutputLine);
-        yield.setProgress(i + 1, rows);
-        yield();
-    }
-    p.OutputLine.clear();
+    WriteWithinSubjectsHead(p, yield, out);
+    WriteNumberedRows(p, yield, out, p.ShuffledMatrix);
     out.close();
     HandOverListing(context, listing);
 }
@@ -293,14 +206,14 @@ void GenerateLatinSquare(DesignParameters& p, LatinSquareMethod method, RandomSo
         GenerateDesign(p, random, host);
         return;
     }
-    runInFrame(p, random, host,
-               [method](GenerationContext& context) { generateSquare(context, method); });
+    RunGeneration(p, random, host,
+                  [method](GenerationContext& context) { generateSquare(context, method); });
 }
 
 std::string GenerateLatinSquareListing(DesignParameters& p, LatinSquareMethod method,
                                        RandomSource& random)
 {
-    CapturingHost host;
+    ListingCapture host;
     GenerateLatinSquare(p, method, random, host);
     return std::move(host.listing);
 }
@@ -315,7 +228,7 @@ void GenerateWithinSubjects(DesignParameters& p, WithinSubjectsOrder order, Rand
     }
     const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
                                                             : CounterbalancingMethod::Balanced;
-    runInFrame(p, random, host, [method, order](GenerationContext& context) {
+    RunGeneration(p, random, host, [method, order](GenerationContext& context) {
         generateCounterbalancedWithin(context, method, order);
     });
 }
@@ -323,7 +236,7 @@ void GenerateWithinSubjects(DesignParameters& p, WithinSubjectsOrder order, Rand
 std::string GenerateWithinSubjectsListing(DesignParameters& p, WithinSubjectsOrder order,
                                           RandomSource& random)
 {
-    CapturingHost host;
+    ListingCapture host;
     GenerateWithinSubjects(p, order, random, host);
     return std::move(host.listing);
 }
