@@ -329,7 +329,13 @@ void FrmOutput::printListing()
         return;
     QString error;
     bool printed = false;
-    {
+    const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
+                               ? m_printer->outputFileName().isEmpty()
+                               : m_printer->printerName().isEmpty();
+    if (noPrinter) {
+        // The dialog can be accepted with no printer in its list; the box keeps its layout.
+        error = tr("No printer is set up on this computer.");
+    } else {
         BusyPointer busy;
         printed = ModPrintRTF::PrintWithInchMargins(*RichTextBox1, *m_printer, &error);
     }

@@ -89,6 +89,7 @@ private slots:
     void printsThreePagesInsideTheMargins();
     void screenKeepsThePrintedWidth();
     void cancelPrintsNothing();
+    void failureIsReported_data();
     void failureIsReported();
 
 private:
@@ -197,18 +198,39 @@ void OutputPrintTest::cancelPrintsNothing()
     QCOMPARE(FixedLineWrap::lineWidthOf(*f.outputBox()), 0);
 }
 
+void OutputPrintTest::failureIsReported_data()
+{
+    QTest::addColumn<bool>("noPrinter");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("a PDF in a folder that does not exist") << false << "could not be started";
+    QTest::addRow("no printer chosen") << true << "No printer is set up";
+}
+
 void OutputPrintTest::failureIsReported()
 {
+    QFETCH(bool, noPrinter);
+    QFETCH(QString, reason);
     ProgramFixture f;
     generateSmallDesign(f);
     const QString path = m_folder.filePath(QStringLiteral("missing/listing.pdf"));
-    f.dialogs.printAnswer = printToPdf(path);
+    if (noPrinter) {
+        f.dialogs.printAnswer = [](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::NativeFormat);
+            printer.setPrinterName(QString());
+            return true;
+        };
+    } else {
+        f.dialogs.printAnswer = printToPdf(path);
+    }
     f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
     QCOMPARE(f.dialogs.errors.size(), 1);
-    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("could not be printed")),
+    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("could not be printed")) &&
+                 f.dialogs.errors[0].contains(reason),
              qPrintable(f.dialogs.errors[0]));
     QVERIFY(!QFile::exists(path));
     QVERIFY(!QGuiApplication::overrideCursor());
+    if (noPrinter)
+        QCOMPARE(FixedLineWrap::lineWidthOf(*f.outputBox()), 0);
 }
 
 QTEST_MAIN(OutputPrintTest)
