@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -32,7 +33,7 @@ using namespace vexmo;
 
 namespace {
 
-// Fails the run on any message; prints to `pdfFile` when it is set.
+// Fails the run on any message; prints to `pdfFile` and saves as `saveFile` when set.
 class SilentDialogs final : public UserDialogs
 {
 public:
@@ -42,9 +43,11 @@ public:
     }
     bool askYesNo(QWidget*, const QString&, const QString& question) override
     {
-        qFatal("unexpected question: %s", qPrintable(question));
+        if (saveFile.isEmpty())
+            qFatal("unexpected question: %s", qPrintable(question));
+        return true;
     }
-    QString chooseSaveFile(QWidget*, const SaveAsRequest&) override { return {}; }
+    QString chooseSaveFile(QWidget*, const SaveAsRequest&) override { return saveFile; }
     bool choosePrinter(QWidget*, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions) override
     {
@@ -57,6 +60,7 @@ public:
     }
 
     QString pdfFile;
+    QString saveFile;
 };
 
 // Records that a widget has been painted.
@@ -159,6 +163,22 @@ void BM_LargestListingDisplay(benchmark::State& state)
         program.Main();
         startWizard(program);
         showLargestListing(state, program);
+
+        // Saving it, through the Save command with its dialog answered.
+        QTemporaryDir folder;
+        dialogs.saveFile = folder.filePath(QStringLiteral("Within Subjects.txt"));
+        QElapsedTimer clock;
+        clock.start();
+        program.frmOutput().tbToolBar_ButtonClick(QStringLiteral("Save"));
+        const double saved = milliseconds(clock);
+        const QFileInfo file(dialogs.saveFile);
+        if (!file.exists() ||
+            file.size() < program.frmOutput().textBox()->document()->characterCount())
+            state.SkipWithError("the listing was not saved whole");
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["save_ms"] = saved;
+        state.counters["peak_rss_after_save_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
 }
 BENCHMARK(BM_LargestListingDisplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
@@ -87,15 +88,29 @@ QString plainSelection(const QTextCursor& cursor)
     return text;
 }
 
-// The box's text as it is saved: every line end CR LF, then one more CR LF, UTF-8.
-// The raw text keeps characters (a no-break space) that the plain-text export changes.
-QByteArray savedBytes(const QTextDocument& document)
+// Writes the box's text as it is saved: every line end CR LF, then one more CR LF, in
+// UTF-8. Block by block, so that a large listing is not copied whole once more; the
+// blocks' raw text keeps characters (a no-break space) that the plain-text export changes.
+bool writeSavedText(const QTextDocument& document, QIODevice& device)
 {
-    QString text = document.toRawText();
-    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    text += QStringLiteral("\r\n");
-    return text.toUtf8();
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    QByteArray buffer;
+    buffer.reserve(kChunk + 4096);
+    const auto flush = [&] {
+        const bool written = device.write(buffer) == buffer.size();
+        buffer.clear();
+        return written;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        buffer += text.toUtf8();
+        // After the last block too: that is the one more line end.
+        buffer += "\r\n";
+        if (buffer.size() >= kChunk && !flush())
+            return false;
+    }
+    return flush();
 }
 
 // The busy pointer for as long as it lives.
@@ -298,13 +313,12 @@ bool FrmOutput::writeListing(const QString& fileName)
     QString reason;
     {
         BusyPointer busy;
-        const QByteArray bytes = savedBytes(*RichTextBox1->document());
         QSaveFile file(fileName);
         // Nothing reaches the named file unless every byte was written: an existing
         // file stays as it was.
         if (!file.open(QIODevice::WriteOnly))
             reason = file.errorString();
-        else if (file.write(bytes) != bytes.size())
+        else if (!writeSavedText(*RichTextBox1->document(), file))
             reason = file.errorString();
         else if (!file.commit())
             reason = file.errorString();

@@ -381,6 +381,9 @@ void OutputCommandsTest::clipboard()
 
     QCOMPARE(output.textBox()->toPlainText(), boxAfter);
     QCOMPARE(clipboard->text(), clipboardAfter);
+    // Cut and Copy leave a text, if an empty one, rather than an empty clipboard.
+    if (command != u"Paste")
+        QVERIFY(clipboard->mimeData() && clipboard->mimeData()->hasText());
     // Copy leaves the selection; Cut and Paste replace it.
     QCOMPARE(output.textBox()->textCursor().hasSelection(), command == u"Copy" && selected > 0);
 }
