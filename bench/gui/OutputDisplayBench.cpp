@@ -41,7 +41,7 @@ public:
     {
         qFatal("unexpected message: %s", qPrintable(message));
     }
-    bool askYesNo(QWidget*, const QString&, const QString& question) override
+    bool askYesNo(QWidget*, const QString&, const QString& question, bool) override
     {
         if (saveFile.isEmpty())
             qFatal("unexpected question: %s", qPrintable(question));

@@ -293,12 +293,15 @@ void FrmOutput::saveListing()
             return;
         const QFileInfo file(fileName);
         const QString shown = file.fileName();
+        // Replacing is the riskier answer: Enter keeps the file; creating is what was asked.
         const bool confirmed =
             file.exists()
                 ? dialogs.askYesNo(this, request.caption,
-                                   tr("%1 already exists.\nDo you want to replace it?").arg(shown))
+                                   tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                   false)
                 : dialogs.askYesNo(this, request.caption,
-                                   tr("%1 does not exist.\nDo you want to create it?").arg(shown));
+                                   tr("%1 does not exist.\nDo you want to create it?").arg(shown),
+                                   true);
         if (confirmed) {
             writeListing(fileName);
             return;

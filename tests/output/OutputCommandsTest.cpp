@@ -226,6 +226,8 @@ void OutputCommandsTest::asksBeforeReplacingOrCreating()
     QCOMPARE(f.dialogs.questions.size(), 1);
     QVERIFY2(f.dialogs.questions[0].contains(question), qPrintable(f.dialogs.questions[0]));
     QVERIFY(f.dialogs.questions[0].contains(QFileInfo(path).fileName()));
+    // Enter keeps an existing file and creates a new one.
+    QCOMPARE(f.dialogs.questionDefaults, QList<bool>{!exists});
     QVERIFY(f.dialogs.errors.isEmpty());
     if (answer) {
         QCOMPARE(f.dialogs.saveRequests.size(), 1);

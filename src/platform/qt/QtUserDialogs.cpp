@@ -12,10 +12,12 @@ void QtUserDialogs::showError(QWidget* parent, const QString& title, const QStri
     QMessageBox::warning(parent, title, message);
 }
 
-bool QtUserDialogs::askYesNo(QWidget* parent, const QString& title, const QString& question)
+bool QtUserDialogs::askYesNo(QWidget* parent, const QString& title, const QString& question,
+                             bool yesByDefault)
 {
     return QMessageBox::question(parent, title, question, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+                                 yesByDefault ? QMessageBox::Yes : QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 QString QtUserDialogs::chooseSaveFile(QWidget* parent, const SaveAsRequest& request)

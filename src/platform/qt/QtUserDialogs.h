@@ -11,7 +11,8 @@ class QtUserDialogs final : public UserDialogs
 {
 public:
     void showError(QWidget* parent, const QString& title, const QString& message) override;
-    bool askYesNo(QWidget* parent, const QString& title, const QString& question) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                  bool yesByDefault) override;
     QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;

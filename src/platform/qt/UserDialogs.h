@@ -29,8 +29,9 @@ public:
     // A failure the user has to know about; returns when it has been acknowledged.
     virtual void showError(QWidget* parent, const QString& title, const QString& message) = 0;
 
-    // A question answered by Yes (true) or No.
-    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& question) = 0;
+    // A question answered by Yes (true) or No; Enter gives the default answer.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                          bool yesByDefault) = 0;
 
     // The file chosen, or empty when the dialog was cancelled. The dialog asks
     // nothing itself about existing files; the caller does.

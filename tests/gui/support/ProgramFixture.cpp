@@ -19,8 +19,10 @@ void RecordingDialogs::showError(QWidget*, const QString&, const QString& messag
     errors << message;
 }
 
-bool RecordingDialogs::askYesNo(QWidget*, const QString&, const QString& question)
+bool RecordingDialogs::askYesNo(QWidget*, const QString&, const QString& question,
+                                bool yesByDefault)
 {
+    questionDefaults << yesByDefault;
     questions << question;
     if (questionAnswers.empty())
         return false;

@@ -36,7 +36,8 @@ class RecordingDialogs final : public UserDialogs
 {
 public:
     void showError(QWidget* parent, const QString& title, const QString& message) override;
-    bool askYesNo(QWidget* parent, const QString& title, const QString& question) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                  bool yesByDefault) override;
     QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
@@ -47,6 +48,7 @@ public:
     QList<SaveAsRequest> saveRequests;
     std::deque<bool> questionAnswers;
     QStringList questions;
+    QList<bool> questionDefaults;
     // Sets up the printer as the user would; returns false to cancel.
     std::function<bool(QPrinter&)> printAnswer;
     QList<QAbstractPrintDialog::PrintDialogOptions> printOptions;
