@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
-#include <QToolButton>
 
 #include "generation/GenerateDesign.h"
 #include "output/FrmOutput.h"
