@@ -468,7 +468,8 @@ struct Application
                                    wrapped("Verify a listing Vexmo wrote and print a short "
                                            "summary of it.",
                                            kDescriptionWidth));
-        check->add_option("FILE", checkFiles, "The listing to verify.")->required()->expected(1);
+        check->add_option("FILE", checkFiles, "The listing to verify.")
+            ->type_name("")->required()->expected(1);
         check->footer(kCheckFooter);
     }
 
@@ -551,11 +552,40 @@ void checkFirstArgument(int argc, const char* const* argv)
     throw usageError("unknown design " + quotedValue(first) + ": choose " + listOfDesigns());
 }
 
+// check takes one file and no option but --help. CLI11 would take an unknown option and
+// its value as files and then count them; say what is wrong instead.
+void checkCheckArguments(int argc, const char* const* argv)
+{
+    std::vector<std::string_view> files;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnded && (argument == "--help" || argument == "-h"))
+            return;
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
+            throw usageError(std::string(kCheckCommand) + " takes no option " +
+                             quotedValue(argument) + ", only the file to check (see vexmo-cli " +
+                             kCheckCommand + " --help)");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() > 1) {
+        throw usageError(std::string(kCheckCommand) + " checks one FILE, not " +
+                         std::to_string(files.size()) + " (see vexmo-cli " + kCheckCommand +
+                         " --help)");
+    }
+}
+
 } // namespace
 
 ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
 {
     checkFirstArgument(argc, argv);
+    if (std::string_view(argv[1]) == kCheckCommand)
+        checkCheckArguments(argc, argv);
     Application application;
     ParsedCommandLine result;
     try {
