@@ -777,13 +777,18 @@ class OutputFile(unittest.TestCase):
 
 
     def test_an_interrupted_run_leaves_no_file_behind(self):
-        # The largest within-subjects design runs long enough to be interrupted midway.
-        design = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+        # These run long enough to be interrupted midway: the largest within-subjects
+        # design, and the Markov chain of the uniform square (interrupted inside the chain).
+        designs = {
+            "within": Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2])),
+            "uniform square": Design("latin-square", size=500, method="uniform"),
+        }
         os.mkdir(self.path("tmp"))
         with open(self.path("design.txt"), "wb") as old:
             old.write(b"old")
-        for signal_number in (signal.SIGINT, signal.SIGTERM):
-            with self.subTest(signal_number.name):
+        for (kind, design), signal_number in [(d, s) for d in designs.items()
+                                               for s in (signal.SIGINT, signal.SIGTERM)]:
+            with self.subTest(f"{kind}, {signal_number.name}"):
                 process = subprocess.Popen([EXE] + design.args(seed=1, fmt="csv",
                                                                output="design.txt"),
                                            cwd=self.folder, stderr=subprocess.PIPE,
