@@ -469,7 +469,9 @@ struct Application
                                            "summary of it.",
                                            kDescriptionWidth));
         check->add_option("FILE", checkFiles, "The listing to verify.")
-            ->type_name("")->required()->expected(1);
+            ->type_name("")
+            ->required()
+            ->expected(1);
         check->footer(kCheckFooter);
     }
 
