@@ -408,10 +408,11 @@ struct Application
         for (const Command& command : kCommands)
             footer += std::string("  ") + command.example + "\n";
         footer += "  vexmo-cli check design.txt\n";
-        footer += "\nEach design shows its options with: vexmo-cli DESIGN --help\n"
-                  "Exit status: 0 done, 2 the command line is wrong (nothing is written), "
-                  "1 the output cannot be written. check: 0 the listing holds, 1 a fault, "
-                  "2 the file cannot be read or is no listing.";
+        footer +=
+            "\nEach design shows its options with: vexmo-cli DESIGN --help\n"
+            "Exit status: 0 done, 2 the command line is wrong (nothing is written), "
+            "1 the output cannot be written.\ncheck: exit status 0 the listing holds, 1 a fault, "
+            "2 the file cannot be read or is no listing.";
         app.footer(footer);
 
         for (std::size_t i = 0; i < kCommands.size(); ++i) {

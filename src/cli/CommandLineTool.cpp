@@ -62,9 +62,9 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
         out.write(JsonDocument::build(request, seed, table));
 }
 
-// The largest listing Vexmo writes is about 60 MB; anything far larger is no listing,
-// and reading it (or an endless device) whole would only exhaust the memory.
-constexpr std::size_t kMaxListingBytes = std::size_t(512) << 20;
+// The largest listing Vexmo writes is about 60 MB; anything over twice that is no
+// listing, and reading it (or an endless device) whole would only exhaust the memory.
+constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
 
 std::string readListingFile(const std::string& name)
 {

@@ -1012,6 +1012,12 @@ class Check(unittest.TestCase):
                 self.assertEqual((status, out), (2, b""))
                 self.assertRegex(err.decode(), rf'^vexmo-cli: cannot read "{re.escape(path)}": '
                                                rf"{message}[^\n]*\n$")
+        with self.subTest("an endless device"):
+            # Read up to a limit far above the largest listing, then refused.
+            status, out, err = run(["check", "/dev/zero"])
+            self.assertEqual((status, out), (2, b""))
+            self.assertRegex(err.decode(), r'^vexmo-cli: "/dev/zero" is not a Vexmo listing: it '
+                                           r"is larger than \d+ MB\n$")
 
 
 class Warning(unittest.TestCase):
