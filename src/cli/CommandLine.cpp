@@ -9,6 +9,7 @@
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
 #include "design/LevelLimit.h"
+#include "generation/CounterbalancedDesigns.h"
 #include "vexmo/Version.h"
 
 namespace vexmo::cli {
@@ -46,7 +47,8 @@ constexpr std::array<Command, 4> kCommands{{
      "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
      "--seed 42"},
     {"within-subjects", WithinSubjects,
-     "Every participant goes through every condition, each in an independent random order.",
+     "Every participant goes through every condition, by default each in an independent "
+     "random order; --order latin or balanced counterbalances the orders instead.",
      "A variable may have more than 2 levels only while the product of the levels, later\n"
      "variables counted at 2, stays below 10000.\n"
      "CSV columns: participant, position, condition, then one per variable (the level of\n"
@@ -64,10 +66,12 @@ constexpr std::array<Command, 4> kCommands{{
      "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
      "--seed 42"},
     {"latin-square", LatinSquare,
-     "A Latin square of order 2 to 500: a cyclic square with its columns and rows in random "
-     "order, shown in letters or numbers.",
+     "A Latin square of order 2 to 500, shown in letters or numbers: by default a cyclic "
+     "square with its columns and rows in random order; --method uniform or balanced draws "
+     "it otherwise.",
      "Letters are the default up to size 26, numbers above it.\n"
-     "CSV columns: row, column, symbol; one row per cell of the square.\n",
+     "CSV columns: row, column, symbol; one row per cell of the square (a balanced square\n"
+     "of odd size has 2 x size rows).\n",
      "vexmo-cli latin-square --size 4 --symbols letters --seed 42"},
 }};
 
@@ -95,6 +99,41 @@ std::string wrapped(std::string_view text, std::size_t width)
 
 constexpr std::size_t kDescriptionWidth = 62;
 
+constexpr const char* kCheckCommand = "check";
+constexpr const char* kCheckFooter =
+    "FILE is a listing that Vexmo wrote: by vexmo-cli, or saved from the desktop program's\n"
+    "output window, also after editing by hand. The design is told by its title line; then\n"
+    "the layout, the numbering, the field format, equal group sizes, that every order is a\n"
+    "permutation, the Latin property and, for counterbalanced and balanced designs, the\n"
+    "balance of positions and of carry-over are verified.\n\n"
+    "The verdict goes to standard output: the summary (counts per condition, what holds)\n"
+    "when all holds, else one line with the title, the line number and the first fault.\n"
+    "Exit status: 0 all holds, 1 a fault (named on standard output), 2 FILE cannot be read\n"
+    "or is no listing (one line on standard error).\n\n"
+    "Examples:\n"
+    "  vexmo-cli latin-square --size 5 --method balanced --seed 42 --output square.txt\n"
+    "  vexmo-cli check square.txt\n";
+constexpr std::size_t kFooterWidth = 76;
+
+// A help text of the core, one paragraph per line, wrapped and indented for a footer.
+std::string indentedParagraphs(std::string_view text)
+{
+    std::string result;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string paragraph = wrapped(text.substr(0, end), kFooterWidth - 2);
+        result += "  ";
+        for (const char c : paragraph) {
+            result += c;
+            if (c == '\n')
+                result += "    ";
+        }
+        result += '\n';
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    return result;
+}
+
 // What a sub-command's options collect. Every option takes one value per occurrence;
 // all occurrences are kept so that a repeated single option can be refused by name.
 struct RawOptions
@@ -105,11 +144,13 @@ struct RawOptions
     std::vector<std::string> within;
     std::vector<std::string> size;
     std::vector<std::string> symbols;
+    std::vector<std::string> method;
+    std::vector<std::string> order;
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 9> all() const
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 11> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -117,6 +158,8 @@ struct RawOptions
                  {"--within", &within},
                  {"--size", &size},
                  {"--symbols", &symbols},
+                 {"--method", &method},
+                 {"--order", &order},
                  {"--seed", &seed},
                  {"--output", &output},
                  {"--format", &format}}};
@@ -152,7 +195,26 @@ std::string commandFooter(const Command& command)
     std::string footer = command.designType == LatinSquare ? "" : kVariableNotes;
     footer += command.notes;
     footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
-    footer += std::string("Example:\n  ") + command.example + "\n";
+    if (command.designType == LatinSquare) {
+        footer += "Methods (--method), and when to use which:\n";
+        footer += indentedParagraphs(LatinSquareMethodHelp());
+        footer += "JSON records a method other than cyclic as \"method\" in \"parameters\".\n\n";
+        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli latin-square --size 6 --method uniform --seed 42\n"
+                  "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n";
+    } else if (command.designType == WithinSubjects) {
+        footer += "Orders (--order), and when to use which:\n";
+        footer += indentedParagraphs(WithinSubjectsOrderHelp());
+        footer += "The warning goes to standard error; the design is written all the same.\n"
+                  "JSON records an order other than random as \"order\" in \"parameters\".\n\n";
+        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli within-subjects --participants 12 --variable Drug=4 --order latin "
+                  "--seed 42\n"
+                  "  vexmo-cli within-subjects --participants 10 --variable Drug=5 --order "
+                  "balanced --seed 42\n";
+    } else {
+        footer += std::string("Example:\n  ") + command.example + "\n";
+    }
     return footer;
 }
 
@@ -275,6 +337,15 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
                                 std::string(what) + ", a whole number from 1 to 1000"),
                        1, 1000, what);
         request.variables = readVariables(raw.variables, command, "--variable", "", 1);
+        if (!raw.order.empty()) {
+            const std::string& order = single(raw.order, "--order");
+            const auto chosen = WithinSubjectsOrderFromName(order);
+            if (!chosen) {
+                throw usageError("--order " + quotedValue(order) +
+                                 ": the order must be random, latin or balanced");
+            }
+            request.order = *chosen;
+        }
         break;
     }
     case LatinSquare: {
@@ -300,6 +371,15 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
                                  ": the symbols must be letters or numbers");
             }
         }
+        if (!raw.method.empty()) {
+            const std::string& method = single(raw.method, "--method");
+            const auto chosen = LatinSquareMethodFromName(method);
+            if (!chosen) {
+                throw usageError("--method " + quotedValue(method) +
+                                 ": the method must be cyclic, uniform or balanced");
+            }
+            request.method = *chosen;
+        }
         break;
     }
     default:
@@ -316,6 +396,8 @@ struct Application
                  "vexmo-cli"};
     RawOptions raw;
     std::array<CLI::App*, kCommands.size()> commands{};
+    CLI::App* check = nullptr;
+    std::vector<std::string> checkFiles;
 
     Application()
     {
@@ -325,9 +407,12 @@ struct Application
         std::string footer = "Examples:\n";
         for (const Command& command : kCommands)
             footer += std::string("  ") + command.example + "\n";
-        footer += "\nEach design shows its options with: vexmo-cli DESIGN --help\n"
-                  "Exit status: 0 done, 2 the command line is wrong (nothing is written), "
-                  "1 the output cannot be written.";
+        footer += "  vexmo-cli check design.txt\n";
+        footer +=
+            "\nEach design shows its options with: vexmo-cli DESIGN --help\n"
+            "Exit status: 0 done, 2 the command line is wrong (nothing is written), "
+            "1 the output cannot be written.\ncheck: exit status 0 the listing holds, 1 a fault, "
+            "2 the file cannot be read or is no listing.";
         app.footer(footer);
 
         for (std::size_t i = 0; i < kCommands.size(); ++i) {
@@ -349,6 +434,10 @@ struct Application
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
                                "A variable and its number of levels (2 to 10); give 1 to 10 "
                                "of them. The name may be empty or hold blanks.");
+                addValueOption(sub, "--order", raw.order, "random|latin|balanced",
+                               "random (default): an independent order per participant; latin "
+                               "or balanced: participant p takes row p of a Latin or Williams "
+                               "square (see below).");
                 break;
             case SplitPlot:
                 addValueOption(sub, "--participants", raw.participants, "N",
@@ -365,6 +454,9 @@ struct Application
                 addValueOption(sub, "--symbols", raw.symbols, "letters|numbers",
                                "Letters (up to size 26, the default there) or numbers (the "
                                "default above 26).");
+                addValueOption(sub, "--method", raw.method, "cyclic|uniform|balanced",
+                               "cyclic (default): shuffled cyclic square; uniform: any square "
+                               "equally likely; balanced: Williams design (see below).");
                 break;
             default:
                 break;
@@ -372,6 +464,16 @@ struct Application
             addCommonOptions(sub, raw);
             sub->footer(commandFooter(command));
         }
+
+        check = app.add_subcommand(kCheckCommand,
+                                   wrapped("Verify a listing Vexmo wrote and print a short "
+                                           "summary of it.",
+                                           kDescriptionWidth));
+        check->add_option("FILE", checkFiles, "The listing to verify.")
+            ->type_name("")
+            ->required()
+            ->expected(1);
+        check->footer(kCheckFooter);
     }
 
     // CLI11 gives an option that needs a value the next word even when that is an
@@ -444,6 +546,8 @@ void checkFirstArgument(int argc, const char* const* argv)
         if (first == command.name)
             return;
     }
+    if (first == kCheckCommand)
+        return;
     if (first.starts_with("-")) {
         throw usageError("unknown option " + quotedValue(first) + " before the design; choose " +
                          listOfDesigns() + " first (see vexmo-cli --help)");
@@ -451,11 +555,40 @@ void checkFirstArgument(int argc, const char* const* argv)
     throw usageError("unknown design " + quotedValue(first) + ": choose " + listOfDesigns());
 }
 
+// check takes one file and no option but --help. CLI11 would take an unknown option and
+// its value as files and then count them; say what is wrong instead.
+void checkCheckArguments(int argc, const char* const* argv)
+{
+    std::vector<std::string_view> files;
+    bool optionsEnded = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (!optionsEnded && (argument == "--help" || argument == "-h"))
+            return;
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument.starts_with("-") && argument != "-") {
+            throw usageError(std::string(kCheckCommand) + " takes no option " +
+                             quotedValue(argument) + ", only the file to check (see vexmo-cli " +
+                             kCheckCommand + " --help)");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() > 1) {
+        throw usageError(std::string(kCheckCommand) + " checks one FILE, not " +
+                         std::to_string(files.size()) + " (see vexmo-cli " + kCheckCommand +
+                         " --help)");
+    }
+}
+
 } // namespace
 
 ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
 {
     checkFirstArgument(argc, argv);
+    if (std::string_view(argv[1]) == kCheckCommand)
+        checkCheckArguments(argc, argv);
     Application application;
     ParsedCommandLine result;
     try {
@@ -473,18 +606,32 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
         application.checkForSwallowedOptions();
         const Command* command = application.chosen();
         std::string message = error.what();
-        if (command && dynamic_cast<const CLI::ExtrasError*>(&error))
+        if (command && dynamic_cast<const CLI::ExtrasError*>(&error)) {
             message +=
                 "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
+            // The two ways of counterbalancing are easily mixed up.
+            if (command->designType != LatinSquare && message.find("--method") != std::string::npos)
+                message += "; --method is an option of latin-square";
+            if (command->designType != WithinSubjects &&
+                message.find("--order") != std::string::npos)
+                message += "; --order is an option of within-subjects";
+        }
         // CLI11 says "--seed: 1 required S missing".
         if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && message.starts_with("--") &&
             message.ends_with(" missing"))
             message = message.substr(0, message.find(':')) + " needs a value";
-        message += command ? std::string(" (see vexmo-cli ") + command->name + " --help)"
-                           : std::string(" (see vexmo-cli --help)");
+        const char* name = command                       ? command->name
+                           : application.check->parsed() ? kCheckCommand
+                                                         : nullptr;
+        message += name ? std::string(" (see vexmo-cli ") + name + " --help)"
+                        : std::string(" (see vexmo-cli --help)");
         throw usageError(message);
     }
     application.checkForSwallowedOptions();
+    if (application.check->parsed()) {
+        result.checkFile = application.checkFiles.front();
+        return result;
+    }
     const Command* command = application.chosen();
     if (!command)
         throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");

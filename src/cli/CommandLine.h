@@ -1,16 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/DesignRequest.h"
 
 namespace vexmo::cli {
 
-// The parsed command line: either text to print and exit with status 0 (--help,
-// --version), or a design to generate.
+// The parsed command line: text to print and exit with status 0 (--help, --version),
+// a listing to check, or a design to generate.
 struct ParsedCommandLine
 {
     std::string information;
+    std::optional<std::string> checkFile;
     DesignRequest request;
 };
 

@@ -1,8 +1,12 @@
 #include "cli/CommandLineTool.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "cli/CliError.h"
@@ -15,9 +19,11 @@
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
 #include "design/RandomSource.h"
+#include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
+#include "generation/ListingCheck.h"
 #include "platform/GenerationHost.h"
 
 namespace vexmo::cli {
@@ -38,7 +44,12 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
         DesignParameters parameters = toDesignParameters(request);
         SeededRandomSource random(seed);
         ListingHandOver host(listingWanted ? &out : nullptr);
-        GenerateDesign(parameters, random, host);
+        if (request.designType == LatinSquare)
+            GenerateLatinSquare(parameters, request.method, random, host);
+        else if (request.designType == WithinSubjects)
+            GenerateWithinSubjects(parameters, request.order, random, host);
+        else
+            GenerateDesign(parameters, random, host);
         listing = host.takeListing();
     }
     if (listingWanted)
@@ -49,6 +60,52 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
         CsvWriter::write(request, table, out);
     else
         out.write(JsonDocument::build(request, seed, table));
+}
+
+// The largest listing Vexmo writes is about 60 MB; anything over twice that is no
+// listing, and reading it (or an endless device) whole would only exhaust the memory.
+constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
+
+std::string readListingFile(const std::string& name)
+{
+    const std::string shown = quotedValue(name);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file)
+        throw usageError("cannot read " + shown + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+        text.append(buffer, got);
+        if (text.size() > kMaxListingBytes) {
+            throw usageError(shown + " is not a Vexmo listing: it is larger than " +
+                             std::to_string(kMaxListingBytes >> 20) + " MB");
+        }
+        if (got < sizeof buffer) {
+            if (std::ferror(file.get()))
+                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
+            break;
+        }
+    }
+    return text;
+}
+
+// The verdict goes to standard output (it is the command's result); only a file that
+// cannot be read or is no listing is an error on standard error.
+int checkListingFile(const std::string& name)
+{
+    const ListingCheckResult result = CheckListing(readListingFile(name));
+    if (result.verdict == ListingCheckResult::Verdict::NotAListing) {
+        std::string reason = result.report();
+        if (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        throw usageError(quotedValue(name) + " is " + reason);
+    }
+    OutputFile out;
+    out.write(result.report());
+    out.commit();
+    return result.exitStatus();
 }
 
 } // namespace
@@ -63,6 +120,8 @@ int CommandLineTool::run(int argc, const char* const* argv)
             out.commit();
             return kExitSuccess;
         }
+        if (commandLine.checkFile)
+            return checkListingFile(*commandLine.checkFile);
         const DesignRequest& request = commandLine.request;
         try {
             // The core's own check: above all, the size limit of the output.
@@ -77,6 +136,11 @@ int CommandLineTool::run(int argc, const char* const* argv)
             OutputFile out = request.output ? OutputFile(*request.output) : OutputFile();
             writeDesign(request, seed, out);
             out.commit();
+        }
+        if (request.designType == WithinSubjects) {
+            if (const auto warning =
+                    CounterbalancingWarning(toDesignParameters(request), request.order))
+                std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
         }
         if (!request.seed)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));

@@ -109,16 +109,17 @@ void CsvWriter::write(const DesignRequest& request, const DesignTable& table, Ou
         out.write(row);
         writeOrders(table, true, out);
         break;
-    case LatinSquare:
+    case LatinSquare: {
         out.write("row,column,symbol\r\n");
+        const auto size = static_cast<std::size_t>(request.size);
         for (std::size_t i = 0; i < table.rows; ++i) {
-            for (std::size_t j = 0; j < table.rows; ++j) {
+            for (std::size_t j = 0; j < size; ++j) {
                 row.clear();
                 appendNumber(row, i + 1);
                 row += ',';
                 appendNumber(row, j + 1);
                 row += ',';
-                const std::uint16_t value = table.square[i * table.rows + j];
+                const std::uint16_t value = table.square[i * size + j];
                 if (request.letters)
                     row += static_cast<char>('A' + value - 1);
                 else
@@ -128,6 +129,7 @@ void CsvWriter::write(const DesignRequest& request, const DesignTable& table, Ou
             }
         }
         break;
+    }
     default:
         break;
     }

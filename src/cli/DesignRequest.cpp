@@ -50,6 +50,12 @@ DesignParameters toDesignParameters(const DesignRequest& request)
     return p;
 }
 
+int squareRows(const DesignRequest& request)
+{
+    const bool twoSquares = request.method == LatinSquareMethod::Balanced && request.size % 2 == 1;
+    return twoSquares ? 2 * request.size : request.size;
+}
+
 std::string columnName(const char* prefix, int number, const VariableChoice& variable)
 {
     if (!variable.name.empty())

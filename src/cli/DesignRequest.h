@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/CounterbalancedDesigns.h"
 
 namespace vexmo::cli {
 
@@ -30,16 +31,21 @@ struct DesignRequest
     std::string command; // the sub-command, which names the design kind
 
     int participants = 0;
-    std::vector<VariableChoice> variables;        // between and within subjects
-    std::vector<VariableChoice> betweenVariables; // split plot
-    std::vector<VariableChoice> withinVariables;  // split plot
-    int size = 0;                                 // Latin square
-    bool letters = false;                         // Latin square shown in letters
+    std::vector<VariableChoice> variables;                   // between and within subjects
+    std::vector<VariableChoice> betweenVariables;            // split plot
+    std::vector<VariableChoice> withinVariables;             // split plot
+    int size = 0;                                            // Latin square
+    bool letters = false;                                    // Latin square shown in letters
+    LatinSquareMethod method = LatinSquareMethod::Cyclic;    // Latin square
+    WithinSubjectsOrder order = WithinSubjectsOrder::Random; // within subjects
 
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> output;
     OutputFormat format = OutputFormat::Listing;
 };
+
+// The rows of the Latin square: its size, twice that for a balanced square of odd size.
+int squareRows(const DesignRequest& request);
 
 // The design-parameters record filled as the wizard fills it for the same choices.
 DesignParameters toDesignParameters(const DesignRequest& request);

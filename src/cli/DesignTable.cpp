@@ -233,9 +233,9 @@ DesignTable readDesignTable(const DesignRequest& request, std::string_view listi
     case LatinSquare: {
         lines.skip(1);
         const auto n = static_cast<std::size_t>(request.size);
-        table.rows = n;
-        table.square.assign(n * n, 0);
-        for (std::size_t i = 0; i < n; ++i) {
+        table.rows = static_cast<std::size_t>(squareRows(request));
+        table.square.assign(table.rows * n, 0);
+        for (std::size_t i = 0; i < table.rows; ++i) {
             Fields fields(lines.next(), lines);
             for (std::size_t j = 0; j < n; ++j) {
                 std::uint16_t value = 0;

@@ -27,7 +27,9 @@ struct DesignTable
     std::vector<std::uint16_t> conditionLevels; // conditions x withinColumns
     std::vector<std::uint16_t> orders;          // rows x conditions: condition numbers
 
-    std::vector<std::uint16_t> square; // Latin square: rows x rows cells, 1 to rows
+    // Latin square: rows x size cells, 1 to size (a balanced square of odd size has
+    // 2 x size rows)
+    std::vector<std::uint16_t> square;
 };
 
 // Reads the listing the generators wrote for `request`. Throws std::runtime_error when

@@ -88,6 +88,10 @@ std::string JsonDocument::build(const DesignRequest& request, std::uint64_t seed
         parameters = {{"participants", request.participants},
                       {"variables", variablesJson(request.variables, "V")},
                       {"numberOfConditions", table.conditions}};
+        // Random orders leave the document as it always was.
+        if (request.order != WithinSubjectsOrder::Random)
+            parameters["order"] =
+                request.order == WithinSubjectsOrder::Latin ? "latin" : "balanced";
         design = {{"conditions", conditionsJson(table)},
                   {"participants", participantsJson(table, false, true)}};
         break;
@@ -103,16 +107,23 @@ std::string JsonDocument::build(const DesignRequest& request, std::uint64_t seed
         break;
     case LatinSquare: {
         parameters = {{"size", request.size}, {"symbols", request.letters ? "letters" : "numbers"}};
+        // The cyclic square leaves the document as it always was.
+        if (request.method != LatinSquareMethod::Cyclic) {
+            parameters["method"] =
+                request.method == LatinSquareMethod::Uniform ? "uniform" : "balanced";
+            parameters["rows"] = table.rows;
+        }
+        const auto size = static_cast<std::size_t>(request.size);
         Json rows = Json::array();
         for (std::size_t i = 0; i < table.rows; ++i) {
-            const std::uint16_t* row = &table.square[i * table.rows];
+            const std::uint16_t* row = &table.square[i * size];
             if (request.letters) {
                 Json letters = Json::array();
-                for (std::size_t j = 0; j < table.rows; ++j)
+                for (std::size_t j = 0; j < size; ++j)
                     letters.push_back(std::string(1, static_cast<char>('A' + row[j] - 1)));
                 rows.push_back(std::move(letters));
             } else {
-                rows.push_back(numbers(row, table.rows));
+                rows.push_back(numbers(row, size));
             }
         }
         design = {{"rows", std::move(rows)}};

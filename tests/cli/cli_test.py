@@ -41,8 +41,10 @@ class Design:
     """A design as the command line gives it; variables are (name, levels) pairs."""
 
     def __init__(self, kind, participants=0, variables=(), between=(), within=(), size=0,
-                 symbols=None):
+                 symbols=None, method=None, order=None):
         self.kind = kind
+        self.method = method  # Latin square: None (cyclic by default), cyclic, uniform, balanced
+        self.order = order  # within subjects: None (random by default), random, latin, balanced
         self.participants = participants
         self.variables = list(variables)
         self.between = list(between)
@@ -54,18 +56,29 @@ class Design:
     def letters(self):
         return self.symbols == "letters" or (self.symbols is None and self.size <= 26)
 
+    @property
+    def square_rows(self):
+        """Rows of the Latin square, or of the square the counterbalanced orders follow."""
+        n = self.size if self.kind == "latin-square" else \
+            math.prod(levels for _, levels in self.variables)
+        return 2 * n if "balanced" in (self.method, self.order) and n % 2 == 1 else n
+
     def args(self, seed=None, fmt=None, output=None):
         args = [self.kind]
         if self.kind == "latin-square":
             args += ["--size", str(self.size)]
             if self.symbols:
                 args += ["--symbols", self.symbols]
+            if self.method:
+                args += ["--method", self.method]
         else:
             args += ["--participants", str(self.participants)]
             for option, variables in (("--variable", self.variables),
                                       ("--between", self.between), ("--within", self.within)):
                 for name, levels in variables:
                     args += [option, f"{name}={levels}"]
+            if self.order:
+                args += ["--order", self.order]
         if seed is not None:
             args += ["--seed", str(seed)]
         if fmt:
@@ -107,13 +120,43 @@ def check_permutation(test, cells, count):
     test.assertTrue(all(x == str(int(x)) for x in cells), "plain decimal digits")
 
 
+def check_carry_over(test, rows, n, times):
+    """Every symbol immediately follows every other `times` times over the rows."""
+    pairs = {}
+    for row in rows:
+        for pair in zip(row, row[1:]):
+            pairs[pair] = pairs.get(pair, 0) + 1
+    test.assertEqual(len(pairs), n * (n - 1), "every ordered pair of distinct symbols")
+    test.assertEqual(set(pairs.values()), {times})
+
+
+def check_counterbalanced(test, design, orders, n):
+    """Participant p takes row p of the square, so the orders repeat with its rows, and
+    each complete block of rows is a (balanced) Latin square."""
+    rows = design.square_rows
+    for p in range(rows, len(orders)):
+        test.assertEqual(orders[p], orders[p - rows], "participant p + rows repeats row p")
+    block = orders[:rows]
+    if len(block) == rows:
+        for position in zip(*block):
+            test.assertEqual(sorted(position), sorted(list(range(1, n + 1)) * (rows // n)),
+                             "every condition in every position equally often")
+        if design.order == "balanced" and n > 1:
+            check_carry_over(test, block, n, rows // n)
+    else:
+        for position in zip(*block):
+            test.assertLessEqual(max(position.count(c) for c in position), rows // n,
+                                 "no condition in a position more often than a block has it")
+
+
 def check_listing(test, design, data):
     """Checks a listing against the rules of its design; returns what it holds."""
     lines = listing_lines(test, data)
     if design.kind == "latin-square":
-        n = design.size
-        test.assertEqual(len(lines), n + 2)
-        test.assertEqual(lines[0], f"{n} x {n} Latin Square Design")
+        n, rows = design.size, design.square_rows
+        test.assertEqual(len(lines), rows + 2)
+        which = {"uniform": " Uniform", "balanced": " Balanced"}.get(design.method, "")
+        test.assertEqual(lines[0], f"{rows} x {n}{which} Latin Square Design")
         test.assertEqual(lines[1], "")
         symbols = [chr(65 + i) for i in range(n)] if design.letters else \
             [str(i + 1) for i in range(n)]
@@ -121,14 +164,19 @@ def check_listing(test, design, data):
         for row in square:
             test.assertEqual(sorted(row), sorted(symbols))
         for column in zip(*square):
-            test.assertEqual(sorted(column), sorted(symbols))
+            test.assertEqual(sorted(column), sorted(symbols * (rows // n)))
+        if design.method == "balanced":
+            check_carry_over(test, square, n, rows // n)
         return {"square": square}
 
     if design.kind in ("between-subjects", "within-subjects"):
         counts = [levels for _, levels in design.variables]
         ending = "Between" if design.kind == "between-subjects" else "Within"
         way = " way" if len(counts) == 1 else ""
-        test.assertEqual(lines[0], " x ".join(map(str, counts)) + f"{way} {ending} Subjects Design")
+        orders_in = {"latin": " in Latin Square Orders",
+                     "balanced": " in Balanced Latin Square Orders"}.get(design.order, "")
+        test.assertEqual(lines[0], " x ".join(map(str, counts)) +
+                         f"{way} {ending} Subjects Design{orders_in}")
         i = check_legend(test, lines, 3, [("V", design.variables)])
         conditions = math.prod(counts)
         if design.kind == "between-subjects":
@@ -160,6 +208,8 @@ def check_listing(test, design, data):
             test.assertEqual(cells[0], str(p))
             check_permutation(test, cells[1:], conditions)
             orders.append([int(x) for x in cells[1:]])
+        if design.order in ("latin", "balanced"):
+            check_counterbalanced(test, design, orders, conditions)
         return {"conditions": key, "orders": orders}
 
     between = [levels for _, levels in design.between]
@@ -212,6 +262,25 @@ DESIGNS = {
     "Latin square 26 in letters": Design("latin-square", size=26),
     "Latin square 27 in numbers by default": Design("latin-square", size=27),
     "Latin square 9 in numbers": Design("latin-square", size=9, symbols="numbers"),
+    "Latin square 4, cyclic by name": Design("latin-square", size=4, method="cyclic"),
+    "Latin square 7, uniform": Design("latin-square", size=7, method="uniform"),
+    "Latin square 40, uniform in numbers": Design("latin-square", size=40, method="uniform"),
+    "Latin square 2, balanced": Design("latin-square", size=2, method="balanced"),
+    "Latin square 6, balanced": Design("latin-square", size=6, method="balanced"),
+    "Latin square 5, balanced: two squares": Design("latin-square", size=5, method="balanced"),
+    "Latin square 27, balanced in numbers": Design("latin-square", size=27, method="balanced"),
+    "Latin square 9, balanced in numbers": Design("latin-square", size=9, symbols="numbers",
+                                                   method="balanced"),
+    "within, random orders by name": Design("within-subjects", 3, [("Time", 3)], order="random"),
+    "within, Latin orders, three blocks": Design("within-subjects", 12, [("Time", 2), ("Task", 2)],
+                                                 order="latin"),
+    "within, balanced orders, even": Design("within-subjects", 8, [("Drug", 4)],
+                                            order="balanced"),
+    "within, balanced orders, odd, two blocks": Design("within-subjects", 20, [("Dose", 5)],
+                                                       order="balanced"),
+    "within, balanced orders, odd names": Design("within-subjects", 6,
+                                                 [(ODD_NAMES[0], 2), (ODD_NAMES[2], 3)],
+                                                 order="balanced"),
 }
 
 
@@ -248,6 +317,13 @@ GOLDEN_CASES = {
     "latin-square": (Design("latin-square", size=5), ALL_FORMATS),
     "latin-square-numbers": (Design("latin-square", size=12, symbols="numbers"),
                              ALL_FORMATS[:1]),
+    "latin-square-uniform": (Design("latin-square", size=6, method="uniform"), ALL_FORMATS),
+    "latin-square-balanced-even": (Design("latin-square", size=6, method="balanced"),
+                                   ALL_FORMATS),
+    "latin-square-balanced-odd": (Design("latin-square", size=5, method="balanced"),
+                                  ALL_FORMATS),
+    "within-subjects-balanced": (Design("within-subjects", 6, [("Drug", 3)], order="balanced"),
+                                 ALL_FORMATS),
 }
 GOLDEN_SEED = 20261218
 
@@ -260,6 +336,18 @@ class Golden(unittest.TestCase):
             for fmt, extension in formats:
                 with self.subTest(f"{name}.{extension}"):
                     status, out, err = run(design.args(seed=GOLDEN_SEED, fmt=fmt))
+                    self.assertEqual((status, err), (0, b""))
+                    with open(os.path.join(GOLDEN, f"{name}.{extension}"), "rb") as kept:
+                        self.assertEqual(out, kept.read())
+
+    def test_naming_the_default_method_or_order_changes_no_byte(self):
+        for name, option, default in (("latin-square", "--method", "cyclic"),
+                                      ("within-subjects", "--order", "random")):
+            design = GOLDEN_CASES[name][0]
+            for fmt, extension in ALL_FORMATS:
+                with self.subTest(f"{name} {option} {default} {fmt}"):
+                    status, out, err = run(design.args(seed=GOLDEN_SEED, fmt=fmt) +
+                                           [option, default])
                     self.assertEqual((status, err), (0, b""))
                     with open(os.path.join(GOLDEN, f"{name}.{extension}"), "rb") as kept:
                         self.assertEqual(out, kept.read())
@@ -337,7 +425,47 @@ BAD_COMMAND_LINES = {
                        r"not expected: .*--colour"),
     "option of another design": (LATIN + ["--participants", "3"] + K, None, 2,
                                  r"not expected: .*--participants; latin-square takes --size, "
-                                 r"--symbols, --seed, --output, --format"),
+                                 r"--symbols, --method, --seed, --output, --format"),
+    "unknown method": (LATIN + ["--method", "random"] + K, None, 2,
+                       r'--method "random": the method must be cyclic, uniform or balanced'),
+    "method in capitals": (LATIN + ["--method", "Uniform"] + K, None, 2, r'--method "Uniform"'),
+    "repeated method": (LATIN + ["--method", "uniform", "--method", "balanced"] + K, None, 2,
+                        r"--method is given 2 times"),
+    "method without a value": (LATIN + K + ["--method"], None, 2, r"--method needs a value"),
+    "method of a within-subjects design": (WITHIN + ["--variable", "A=3", "--method", "balanced"]
+                                           + K, None, 2,
+                                           r"not expected: .*--method.*within-subjects takes "
+                                           r".*--order.*; --method is an option of latin-square"),
+    "method of a between-subjects design": (BETWEEN + ["--variable", "A=3", "--method",
+                                                       "uniform"] + K, None, 2,
+                                            r"--method is an option of latin-square"),
+    "order of a Latin square": (LATIN + ["--order", "balanced"] + K, None, 2,
+                                r"not expected: .*--order.*; --order is an option of "
+                                r"within-subjects"),
+    "order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3", "--order",
+                                       "latin"] + K, None, 2,
+                              r"--order is an option of within-subjects"),
+    "unknown order": (WITHIN + ["--variable", "A=3", "--order", "williams"] + K, None, 2,
+                      r'--order "williams": the order must be random, latin or balanced'),
+    "repeated order": (WITHIN + ["--variable", "A=3", "--order", "latin", "--order", "latin"] +
+                       K, None, 2, r"--order is given 2 times"),
+    "letters above 26, balanced": (["latin-square", "--size", "27", "--symbols", "letters",
+                                    "--method", "balanced"] + K, None, 2,
+                                   r'--symbols "letters": letters go up to a size of 26, not 27'),
+    "letters above 26, uniform": (["latin-square", "--size", "30", "--method", "uniform",
+                                   "--symbols", "letters"] + K, None, 2,
+                                  r'letters go up to a size of 26, not 30'),
+    "size 501, uniform": (["latin-square", "--size", "501", "--method", "uniform"] + K, None, 2,
+                          r'"501": .* from 2 to 500'),
+    "check without a file": (["check"], None, 2, r"FILE is required \(see vexmo-cli check"),
+    "check of two files": (["check", "keep.txt", "keep.txt"], None, 2,
+                           r"check checks one FILE, not 2"),
+    "check with an option": (["check", "keep.txt", "--seed", "1"], None, 2,
+                             r'check takes no option "--seed", only the file'),
+    "check of a file that is no listing": (["check", "keep.txt"], None, 2,
+                                           r'"keep.txt" is not a Vexmo listing'),
+    "check of a missing file": (["check", "lost.txt"], None, 2, r'cannot read "lost.txt": No '
+                                                               r"such file"),
     "stray argument": (LATIN + K + ["extra"], None, 2, r"not expected: extra"),
     "stray argument with a line break": (LATIN + K + ["two\nlines"], None, 2,
                                          r"not expected: two\\nlines"),
@@ -544,8 +672,10 @@ class JsonAgreement(unittest.TestCase):
 
     def check_design(self, design, listing, parameters, got):
         if design.kind == "latin-square":
-            self.assertEqual(parameters, {"size": design.size,
-                                          "symbols": "letters" if design.letters else "numbers"})
+            expected = {"size": design.size, "symbols": "letters" if design.letters else "numbers"}
+            if design.method not in (None, "cyclic"):
+                expected.update(method=design.method, rows=design.square_rows)
+            self.assertEqual(parameters, expected)
             expected = listing["square"] if design.letters else \
                 [[int(x) for x in row] for row in listing["square"]]
             self.assertEqual(got["rows"], expected)
@@ -560,6 +690,8 @@ class JsonAgreement(unittest.TestCase):
                              [{"participant": q, "levels": list(levels)}
                               for q, levels in enumerate(listing["levels"], start=1)])
         elif design.kind == "within-subjects":
+            self.assertEqual(parameters.get("order"),
+                             None if design.order in (None, "random") else design.order)
             self.assertEqual(parameters["participants"], design.participants)
             self.check_variables(parameters["variables"], design.variables, "V")
             self.assertEqual(parameters["numberOfConditions"], len(conditions))
@@ -645,13 +777,18 @@ class OutputFile(unittest.TestCase):
 
 
     def test_an_interrupted_run_leaves_no_file_behind(self):
-        # The largest within-subjects design runs long enough to be interrupted midway.
-        design = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+        # These run long enough to be interrupted midway: the largest within-subjects
+        # design, and the Markov chain of the uniform square (interrupted inside the chain).
+        designs = {
+            "within": Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2])),
+            "uniform square": Design("latin-square", size=500, method="uniform"),
+        }
         os.mkdir(self.path("tmp"))
         with open(self.path("design.txt"), "wb") as old:
             old.write(b"old")
-        for signal_number in (signal.SIGINT, signal.SIGTERM):
-            with self.subTest(signal_number.name):
+        for (kind, design), signal_number in [(d, s) for d in designs.items()
+                                               for s in (signal.SIGINT, signal.SIGTERM)]:
+            with self.subTest(f"{kind}, {signal_number.name}"):
                 process = subprocess.Popen([EXE] + design.args(seed=1, fmt="csv",
                                                                output="design.txt"),
                                            cwd=self.folder, stderr=subprocess.PIPE,
@@ -694,27 +831,298 @@ class Seeds(unittest.TestCase):
         self.assertEqual(len(outputs), 5, "007 is seed 7; the other seeds differ")
 
 
+def cells(line):
+    return line.split(SEP)
+
+
+def joined(fields):
+    return SEP.join(fields)
+
+
+def change_cell(row, column, value):
+    """A damage: field `column` of listing line `row` (from 1) becomes `value`."""
+    def damage(lines):
+        fields = cells(lines[row - 1])
+        fields[column] = value(fields) if callable(value) else value
+        lines[row - 1] = joined(fields)
+    return damage
+
+
+def remove_line(row):
+    def damage(lines):
+        del lines[row - 1]
+    return damage
+
+
+def swap_columns(first, second, from_row):
+    def damage(lines):
+        for i in range(from_row - 1, len(lines)):
+            fields = cells(lines[i])
+            fields[first], fields[second] = fields[second], fields[first]
+            lines[i] = joined(fields)
+    return damage
+
+
+def swap_in_row(row, first, second):
+    def damage(lines):
+        fields = cells(lines[row - 1])
+        fields[first], fields[second] = fields[second], fields[first]
+        lines[row - 1] = joined(fields)
+    return damage
+
+
+def copy_line(source, target):
+    """Line `target` takes the fields of line `source`, keeping its own number."""
+    def damage(lines):
+        lines[target - 1] = joined(cells(lines[target - 1])[:1] + cells(lines[source - 1])[1:])
+    return damage
+
+
+def other_level(levels):
+    return lambda fields: str(int(fields[1]) % levels + 1)
+
+
+BETWEEN_2x3 = Design("between-subjects", 2, [("A", 2), ("B", 3)])  # data from line 8
+WITHIN_4 = Design("within-subjects", 4, [("A", 4)])  # data from line 7
+WITHIN_BALANCED_6 = Design("within-subjects", 6, [("A", 3)], order="balanced")
+SPLIT = Design("split-plot", 2, between=[("G", 2)], within=[("T", 3)])  # data from line 8
+SQUARE_5 = Design("latin-square", size=5)  # rows from line 3
+SQUARE_BALANCED_6 = Design("latin-square", size=6, method="balanced")
+
+# name: (design, damage, the line named (None: where the seed's design shows it), what the
+# fault says)
+DAMAGED_LISTINGS = {
+    "a line removed": (BETWEEN_2x3, remove_line(11), 11, r"participant number 4"),
+    "a level changed": (BETWEEN_2x3, change_cell(8, 1, other_level(2)), None,
+                        r"not of equal size"),
+    "a level above the variable's": (BETWEEN_2x3, change_cell(9, 2, "4"), 9, r"4"),
+    "a broken separator": (BETWEEN_2x3, lambda lines: lines.__setitem__(
+        10, lines[10].replace(SEP, ", ", 1)), 11, r"separat"),
+    "a number with a leading zero": (BETWEEN_2x3, change_cell(8, 0, "01"), 8, r'"01"'),
+    "a repeated condition": (WITHIN_4, change_cell(8, 2, lambda f: f[1]), 8, r"twice"),
+    "a condition out of range": (WITHIN_4, change_cell(9, 3, "5"), 9, r"5"),
+    "a key cell changed": (WITHIN_4, change_cell(6, 2, "V1(3)"), 6, r"V1\(2\)"),
+    "the legend changed": (WITHIN_4, lambda lines: lines.__setitem__(3, "V1 = A (5 Levels)"),
+                           4, r"Levels"),
+    "a participant's order replaced by another's": (WITHIN_BALANCED_6, copy_line(7, 8), None,
+                                                    r"position \d+ more than twice"),
+    "a split-plot group changed": (SPLIT, change_cell(8, 1, other_level(2)), None,
+                                   r"not of equal size"),
+    "a split-plot order that is no permutation": (SPLIT, change_cell(9, 3, lambda f: f[2]), 9,
+                                                  r"twice"),
+    "a row of a square that is no permutation": (SQUARE_5, change_cell(4, 0, lambda f: f[1]), 4,
+                                                 r"twice|more than once"),
+    "two cells of a row swapped": (SQUARE_5, swap_in_row(3, 0, 1), None, r"column"),
+    "a symbol beyond the square": (SQUARE_5, change_cell(5, 2, "F"), 5, r'"F"'),
+    "a row of the square removed": (SQUARE_5, remove_line(7), None, r"row"),
+    "columns of a balanced square swapped": (SQUARE_BALANCED_6, swap_columns(0, 1, 3), None,
+                                             r"carry-over"),
+}
+
+
+# Designs whose listings `check` must accept, beside DESIGNS: orders that are
+# counterbalanced only in part, and the largest square.
+CHECKED_DESIGNS = dict(DESIGNS, **{
+    "within, Latin orders in part": Design("within-subjects", 7, [("A", 3)], order="latin"),
+    "within, balanced orders in part": Design("within-subjects", 9, [("A", 3)],
+                                              order="balanced"),
+    "Latin square 500, uniform": Design("latin-square", size=500, method="uniform"),
+    "Latin square 499, balanced": Design("latin-square", size=499, method="balanced"),
+})
+
+
+class Check(unittest.TestCase):
+    """vexmo-cli check on what vexmo-cli writes, on damaged listings and on files that are
+    no listing."""
+
+    def setUp(self):
+        self._folder = tempfile.TemporaryDirectory()
+        self.folder = self._folder.name
+
+    def tearDown(self):
+        self._folder.cleanup()
+
+    def check(self, data):
+        path = os.path.join(self.folder, "listing.txt")
+        with open(path, "wb") as listing:
+            listing.write(data)
+        return run(["check", path])
+
+    def test_accepts_what_every_design_writes_also_saved_or_with_line_feeds(self):
+        for name, design in CHECKED_DESIGNS.items():
+            listing = run(design.args(seed=11))[1]
+            title = listing.split(b"\r\n")[0]
+            for variant, data in (("as written", listing),
+                                  ("saved, one more CR LF", listing + b"\r\n"),
+                                  ("line feeds only", listing.replace(b"\r\n", b"\n"))):
+                with self.subTest(f"{name}, {variant}"):
+                    status, out, err = self.check(data)
+                    self.assertEqual((status, err), (0, b""), out)
+                    report = out.decode("utf-8").split("\n")
+                    self.assertTrue(report[0].startswith(title.decode("utf-8") + ": a "))
+                    self.assertGreaterEqual(len(report), 3, "a summary follows the title")
+                    self.assertTrue(all(line.startswith("  ") for line in report[1:-1]))
+
+    def test_the_summary_counts_and_says_what_holds(self):
+        status, out, _ = self.check(run(SQUARE_BALANCED_6.args(seed=3))[1])
+        self.assertEqual(status, 0)
+        self.assertRegex(out.decode(), r"6 rows of 6 symbols")
+        self.assertRegex(out.decode(), r"follows every other once")
+        status, out, _ = self.check(run(BETWEEN_2x3.args(seed=3))[1])
+        self.assertRegex(out.decode(), r"12 participants.*\n.*6 conditions of 2 participants")
+        status, out, err = self.check(run(CHECKED_DESIGNS["within, Latin orders in part"]
+                                          .args(seed=3))[1])
+        self.assertEqual((status, err), (0, b""))
+        self.assertRegex(out.decode(), r"not completely counterbalanced")
+
+    def test_names_the_first_fault_of_a_damaged_listing(self):
+        for name, (design, damage, line, pattern) in DAMAGED_LISTINGS.items():
+            with self.subTest(name):
+                listing = run(design.args(seed=5))[1].decode("utf-8")
+                lines = listing.split("\r\n")[:-1]
+                damage(lines)
+                damaged = "".join(line + "\r\n" for line in lines)
+                self.assertNotEqual(damaged, listing, "the damage changes the listing")
+                status, out, err = self.check(damaged.encode("utf-8"))
+                self.assertEqual((status, err), (1, b""), out)
+                report = out.decode("utf-8")
+                self.assertEqual(report.count("\n"), 1, report)
+                where = f"line {line}: " if line else ""
+                self.assertTrue(report.startswith(f"{lines[0]}: {where}"), report)
+                self.assertRegex(report, pattern)
+
+    def test_a_file_that_is_no_listing_or_cannot_be_read(self):
+        cases = {
+            "plain text": (b"Dear colleague,\r\nthe design follows.\r\n", "is not a Vexmo listing"),
+            "an empty file": (b"", "is not a Vexmo listing"),
+            "a title with nothing we write": (b"3 x 3 Magic Square Design\r\n\r\n",
+                                              "is not a Vexmo listing"),
+            "binary data": (bytes(range(256)) * 4, "is not a Vexmo listing"),
+        }
+        for name, (data, message) in cases.items():
+            with self.subTest(name):
+                status, out, err = self.check(data)
+                self.assertEqual((status, out), (2, b""))
+                self.assertRegex(err.decode("utf-8", "replace"),
+                                 r'^vexmo-cli: ".*listing\.txt" ' + message + r"[^\n]*\n$")
+        for name, path, message in (("a missing file", "missing.txt", "No such file"),
+                                    ("a folder", ".", "Is a directory")):
+            with self.subTest(name):
+                status, out, err = run(["check", path], cwd=self.folder)
+                self.assertEqual((status, out), (2, b""))
+                self.assertRegex(err.decode(), rf'^vexmo-cli: cannot read "{re.escape(path)}": '
+                                               rf"{message}[^\n]*\n$")
+        with self.subTest("an endless device"):
+            # Read up to a limit far above the largest listing, then refused.
+            status, out, err = run(["check", "/dev/zero"])
+            self.assertEqual((status, out), (2, b""))
+            self.assertRegex(err.decode(), r'^vexmo-cli: "/dev/zero" is not a Vexmo listing: it '
+                                           r"is larger than \d+ MB\n$")
+
+
+class Warning(unittest.TestCase):
+    """Counterbalanced orders with participants that do not fill whole blocks of rows: a
+    warning on standard error, and the design all the same."""
+
+    def test_a_warning_when_the_participants_fill_no_whole_block(self):
+        # (design, rows of a block, or None where no warning is due)
+        cases = {
+            "Latin, 7 of 3": (Design("within-subjects", 7, [("A", 3)], order="latin"), 3),
+            "balanced odd, 9 of 6": (Design("within-subjects", 9, [("A", 3)], order="balanced"),
+                                     6),
+            "balanced odd, 3: a multiple of n, not of 2n": (
+                Design("within-subjects", 3, [("A", 3)], order="balanced"), 6),
+            "balanced even, 6 of 4": (Design("within-subjects", 6, [("A", 2), ("B", 2)],
+                                             order="balanced"), 4),
+            "Latin, one participant": (Design("within-subjects", 1, [("A", 2)], order="latin"), 2),
+            "Latin, 6 of 3": (Design("within-subjects", 6, [("A", 3)], order="latin"), None),
+            "balanced odd, 12 of 6": (Design("within-subjects", 12, [("A", 3)],
+                                             order="balanced"), None),
+            "balanced even, 8 of 4": (Design("within-subjects", 8, [("A", 4)],
+                                             order="balanced"), None),
+            "random, 7 of 3": (Design("within-subjects", 7, [("A", 3)]), None),
+        }
+        for name, (design, rows) in cases.items():
+            for fmt in ("listing", "json"):
+                with self.subTest(f"{name}, {fmt}"):
+                    status, out, err = run(design.args(seed=2, fmt=fmt))
+                    self.assertEqual(status, 0)
+                    if fmt == "listing":
+                        check_listing(self, design, out)
+                    else:
+                        self.assertEqual(len(json.loads(out)["design"]["participants"]),
+                                         design.participants)
+                    if rows is None:
+                        self.assertEqual(err, b"")
+                        continue
+                    message = err.decode()
+                    self.assertEqual(message.count("\n"), 1, message)
+                    self.assertRegex(message, rf"^vexmo-cli: warning: {design.participants} "
+                                              rf"participants are not a multiple of {rows}\b.*"
+                                              r"counterbalanced only in part\n$")
+
+    def test_the_warning_comes_before_the_drawn_seed_and_with_an_output_file(self):
+        design = Design("within-subjects", 5, [("A", 3)], order="balanced")
+        with tempfile.TemporaryDirectory() as folder:
+            status, out, err = run(design.args(output="design.txt"), cwd=folder)
+            self.assertEqual((status, out), (0, b""))
+            self.assertRegex(err.decode(), r"^vexmo-cli: warning: 5 participants .*\n"
+                                           r"seed: \d+\n$")
+            with open(os.path.join(folder, "design.txt"), "rb") as written:
+                check_listing(self, design, written.read())
+
+
 class Help(unittest.TestCase):
+    PAGES = [["--help"]] + [[kind, "--help"] for kind in
+                            ("between-subjects", "within-subjects", "split-plot", "latin-square",
+                             "check")]
+
     def test_help_gives_examples_that_run(self):
-        examples = []
-        for args in [["--help"]] + [[kind, "--help"] for kind in
-                                     ("between-subjects", "within-subjects", "split-plot",
-                                      "latin-square")]:
+        for args in self.PAGES:
             with self.subTest(" ".join(args)):
                 status, out, err = run(args)
                 self.assertEqual((status, err), (0, b""))
                 found = re.findall(r"^  (vexmo-cli .*)$", out.decode(), re.MULTILINE)
                 self.assertTrue(found, "the help shows an example")
-                if len(args) == 2:
+                if args[0] == "check":
+                    self.assertTrue(found[-1].startswith("vexmo-cli check "))
+                elif len(args) == 2:
                     self.assertTrue(all(f.startswith(f"vexmo-cli {args[0]} ") for f in found))
-                examples += found
-        self.assertEqual({e.split()[1] for e in examples},
-                         {"between-subjects", "within-subjects", "split-plot", "latin-square"})
-        for example in sorted(set(examples)):
-            with self.subTest(example):
-                status, out, err = run(shlex.split(example)[1:])
-                self.assertEqual((status, err), (0, b""))
-                self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design\r\n\r\n")
+                self.run_in_order(found)
+                if len(args) == 1:
+                    self.assertEqual({e.split()[1] for e in found},
+                                     {"between-subjects", "within-subjects", "split-plot",
+                                      "latin-square", "check"})
+
+    def run_in_order(self, examples):
+        """The examples of one page, run one after another in one folder as a reader would,
+        so that check finds the file an earlier example wrote (or the page's own)."""
+        with tempfile.TemporaryDirectory() as folder:
+            for example in examples:
+                args = shlex.split(example)[1:]
+                if args[0] == "check" and not os.path.exists(os.path.join(folder, args[1])):
+                    run(["latin-square", "--size", "4", "--output", args[1]], cwd=folder)
+                with self.subTest(example):
+                    status, out, err = run(args, cwd=folder)
+                    self.assertEqual((status, err), (0, b""))
+                    if args[0] == "check":
+                        self.assertRegex(out.decode(), r"^[0-9 x]+ [A-Za-z ]+ Design: a ")
+                    elif "--output" in args:
+                        self.assertEqual(out, b"")
+                    elif "--format" not in args:
+                        self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design"
+                                                       r"( in [A-Za-z ]+ Orders)?\r\n\r\n")
+
+    def test_help_says_when_to_use_each_method_and_order(self):
+        for kind, option, names in (("latin-square", "--method", ("cyclic", "uniform", "balanced")),
+                                    ("within-subjects", "--order", ("random", "latin", "balanced"))):
+            text = run([kind, "--help"])[1].decode()
+            with self.subTest(kind):
+                self.assertIn(f"{option} {'|'.join(names)}", text)
+                for name in names:
+                    self.assertRegex(text, rf"\n  {name}( \(the default\))?: ")
+                self.assertRegex(text, r"Use it when")
+        self.assertIn("Jacobson-Matthews", run(["latin-square", "--help"])[1].decode())
 
 
 if __name__ == "__main__":
