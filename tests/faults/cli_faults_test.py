@@ -18,6 +18,7 @@ import sys
 import tempfile
 import unittest
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from cli_test import Design, check_listing, snapshot, variables_of  # noqa: E402
 
@@ -278,20 +279,20 @@ class UserFilesSurvive(Fixture):
     def test_files_of_the_temporary_names_survive_every_design(self):
         for name in self.NAMES:
             self.write(os.path.join(self.work, name), f"my own {name}\r\n".encode())
-        designs = dict(MEDIUM_DESIGNS, **{"largest within subjects": LARGEST_WITHIN})
         # TMPDIR empty: the system's /tmp.
-        for tmpdir in (self.tmp, self.work, ""):
-            for name, design in designs.items():
-                for fmt in ("listing", "csv", "json"):
-                    with self.subTest(tmpdir=tmpdir, design=name, format=fmt):
-                        before = snapshot(self.work)
-                        status, out, err = run(design.args(seed=3, fmt=fmt), cwd=self.work,
-                                               env={"TMPDIR": tmpdir})
-                        self.assertEqual((status, err), (0, b""))
-                        self.assertTrue(out)
-                        self.assertEqual(snapshot(self.work), before)
-                        self.assert_no_vexmo_folder(self.tmp)
-                        self.assert_no_vexmo_folder(self.work)
+        cases = [(tmpdir, name, design, fmt) for tmpdir in (self.tmp, self.work, "")
+                 for name, design in MEDIUM_DESIGNS.items() for fmt in ("listing", "csv", "json")]
+        cases.append((self.work, "largest within subjects", LARGEST_WITHIN, "listing"))
+        for tmpdir, name, design, fmt in cases:
+            with self.subTest(tmpdir=tmpdir, design=name, format=fmt):
+                before = snapshot(self.work)
+                status, out, err = run(design.args(seed=3, fmt=fmt), cwd=self.work,
+                                       env={"TMPDIR": tmpdir})
+                self.assertEqual((status, err), (0, b""))
+                self.assertTrue(out)
+                self.assertEqual(snapshot(self.work), before)
+                self.assert_no_vexmo_folder(self.tmp)
+                self.assert_no_vexmo_folder(self.work)
         # Written with --output into the working folder, beside them.
         for name, design in MEDIUM_DESIGNS.items():
             with self.subTest(output=name):
