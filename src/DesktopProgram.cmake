@@ -22,11 +22,16 @@ qt_add_resources(vexmo_gui vexmo_images
         "${PROJECT_SOURCE_DIR}/resources/vexmo-logo.png"
         "${PROJECT_SOURCE_DIR}/resources/vexmo-icon.png")
 
-# Printing and the help window come from their own library when it is there.
-include(${CMAKE_CURRENT_SOURCE_DIR}/Printing.cmake OPTIONAL)
-if(TARGET vexmo_qt_services)
-    target_link_libraries(vexmo_gui PUBLIC vexmo_qt_services)
-endif()
+# The toolbar's own icons, for desktops whose icon theme lacks one.
+file(GLOB vexmo_toolbar_icons CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/resources/toolbar/*.png")
+qt_add_resources(vexmo_gui vexmo_toolbar_icons
+    PREFIX "/vexmo"
+    BASE "${PROJECT_SOURCE_DIR}/resources"
+    FILES ${vexmo_toolbar_icons})
+
+# Printing and the help window.
+include(${CMAKE_CURRENT_SOURCE_DIR}/Printing.cmake)
+target_link_libraries(vexmo_gui PUBLIC vexmo_qt_services)
 
 add_executable(vexmo startup/main.cpp)
 target_link_libraries(vexmo PRIVATE vexmo_gui)

@@ -1,7 +1,8 @@
 // The largest within-subjects design (1000 participants, levels 10, 10, 7, 7, 2: about
 // 55 MB of listing) through the real wizard and output window: Finish to the first
 // paint of the listing, one page down, the end of the listing, peak memory. And what
-// a yield costs when the generators call it for every draw.
+// a yield costs when the generators call it for every draw. The same after a print to
+// PDF has fixed the box's lines at the printed width.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <sys/resource.h>
@@ -9,14 +10,19 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
+#include "output/FixedLineWrap.h"
 #include "output/FrmOutput.h"
+#include "output/ModPrintRTF.h"
 #include "platform/Yield.h"
 #include "platform/qt/UserDialogs.h"
 #include "platform/qt/WizardGenerationHost.h"
@@ -27,6 +33,7 @@ using namespace vexmo;
 
 namespace {
 
+// Fails the run on any message; prints to `pdfFile` and saves as `saveFile` when set.
 class SilentDialogs final : public UserDialogs
 {
 public:
@@ -34,6 +41,26 @@ public:
     {
         qFatal("unexpected message: %s", qPrintable(message));
     }
+    bool askYesNo(QWidget*, const QString&, const QString& question, bool) override
+    {
+        if (saveFile.isEmpty())
+            qFatal("unexpected question: %s", qPrintable(question));
+        return true;
+    }
+    QString chooseSaveFile(QWidget*, const SaveAsRequest&) override { return saveFile; }
+    bool choosePrinter(QWidget*, QPrinter& printer,
+                       QAbstractPrintDialog::PrintDialogOptions) override
+    {
+        if (pdfFile.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFile);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        return true;
+    }
+
+    QString pdfFile;
+    QString saveFile;
 };
 
 // Records that a widget has been painted.
@@ -67,6 +94,65 @@ double milliseconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
+void startWizard(ModSubMain& program)
+{
+    QWidget* wizard = program.wizard();
+    wizard->activateWindow();
+    (void)QTest::qWaitForWindowActive(wizard);
+}
+
+// Finish on the largest design and the listing's first paint, one page down and the
+// end of the listing, into the state's counters.
+void showLargestListing(benchmark::State& state, ModSubMain& program)
+{
+    key(Qt::Key_Down); // Within Subjects
+    key(Qt::Key_Return);
+    pick(QStringLiteral("1000"));
+    key(Qt::Key_Return);
+    pick(QStringLiteral("5"));
+    key(Qt::Key_Return);
+    for (const int levels : {10, 10, 7, 7, 2}) {
+        key(Qt::Key_Tab);
+        pick(QString::number(levels));
+        key(Qt::Key_Return);
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    key(Qt::Key_Return); // Finish
+    const double generated = milliseconds(clock);
+    FrmOutput& output = program.frmOutput();
+    QPlainTextEdit* box = output.textBox();
+    PaintWatcher watcher;
+    box->viewport()->installEventFilter(&watcher);
+    while (!watcher.painted)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double firstPaint = milliseconds(clock);
+    state.SetIterationTime(firstPaint / 1000.0);
+
+    box->setFocus();
+    clock.restart();
+    key(Qt::Key_PageDown);
+    box->viewport()->repaint();
+    const double pageDown = milliseconds(clock);
+
+    clock.restart();
+    key(Qt::Key_End, Qt::ControlModifier);
+    box->viewport()->repaint();
+    const double toEnd = milliseconds(clock);
+    if (!box->textCursor().atEnd() || !box->viewport()->rect().contains(box->cursorRect().center()))
+        state.SkipWithError("Ctrl+End did not show the end of the listing");
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["generated_ms"] = generated;
+    state.counters["first_paint_ms"] = firstPaint;
+    state.counters["page_down_ms"] = pageDown;
+    state.counters["to_end_ms"] = toEnd;
+    state.counters["listing_MB"] = static_cast<double>(box->document()->characterCount()) / 1e6;
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_LargestListingDisplay(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -75,59 +161,94 @@ void BM_LargestListingDisplay(benchmark::State& state)
         SilentDialogs dialogs;
         ModSubMain program(parameters, random, dialogs);
         program.Main();
-        QWidget* wizard = program.wizard();
-        wizard->activateWindow();
-        (void)QTest::qWaitForWindowActive(wizard);
-        key(Qt::Key_Down); // Within Subjects
-        key(Qt::Key_Return);
-        pick(QStringLiteral("1000"));
-        key(Qt::Key_Return);
-        pick(QStringLiteral("5"));
-        key(Qt::Key_Return);
-        for (const int levels : {10, 10, 7, 7, 2}) {
-            key(Qt::Key_Tab);
-            pick(QString::number(levels));
-            key(Qt::Key_Return);
-        }
+        startWizard(program);
+        showLargestListing(state, program);
 
+        // Saving it, through the Save command with its dialog answered.
+        QTemporaryDir folder;
+        dialogs.saveFile = folder.filePath(QStringLiteral("Within Subjects.txt"));
         QElapsedTimer clock;
         clock.start();
-        key(Qt::Key_Return); // Finish
-        const double generated = milliseconds(clock);
-        FrmOutput& output = program.frmOutput();
-        QPlainTextEdit* box = output.textBox();
-        PaintWatcher watcher;
-        box->viewport()->installEventFilter(&watcher);
-        while (!watcher.painted)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const double firstPaint = milliseconds(clock);
-        state.SetIterationTime(firstPaint / 1000.0);
-
-        box->setFocus();
-        clock.restart();
-        key(Qt::Key_PageDown);
-        box->viewport()->repaint();
-        const double pageDown = milliseconds(clock);
-
-        clock.restart();
-        key(Qt::Key_End, Qt::ControlModifier);
-        box->viewport()->repaint();
-        const double toEnd = milliseconds(clock);
-        if (!box->textCursor().atEnd() ||
-            !box->viewport()->rect().contains(box->cursorRect().center()))
-            state.SkipWithError("Ctrl+End did not show the end of the listing");
-
+        program.frmOutput().tbToolBar_ButtonClick(QStringLiteral("Save"));
+        const double saved = milliseconds(clock);
+        const QFileInfo file(dialogs.saveFile);
+        if (!file.exists() ||
+            file.size() < program.frmOutput().textBox()->document()->characterCount())
+            state.SkipWithError("the listing was not saved whole");
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        state.counters["generated_ms"] = generated;
-        state.counters["first_paint_ms"] = firstPaint;
-        state.counters["page_down_ms"] = pageDown;
-        state.counters["to_end_ms"] = toEnd;
-        state.counters["listing_MB"] = static_cast<double>(box->document()->characterCount()) / 1e6;
-        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["save_ms"] = saved;
+        state.counters["peak_rss_after_save_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
 }
 BENCHMARK(BM_LargestListingDisplay)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A small listing printed to PDF first: the box keeps the printed line width, and the
+// largest listing that comes after Start Over is laid out at it. Then the width is fitted
+// once more while the largest listing is on screen, and scrolled again.
+void BM_LargestListingAfterPrint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        DesignParameters parameters;
+        ClockReseededRandomSource random(20261218);
+        SilentDialogs dialogs;
+        dialogs.pdfFile = folder.filePath(QStringLiteral("small.pdf"));
+        ModSubMain program(parameters, random, dialogs);
+        program.Main();
+        startWizard(program);
+        for (int i = 0; i < 4; ++i) // between subjects, 1 participant, 1 variable of 2 levels
+            key(Qt::Key_Return);
+        key(Qt::Key_Return); // Finish
+        FrmOutput& output = program.frmOutput();
+        QElapsedTimer clock;
+        clock.start();
+        output.tbToolBar_ButtonClick(QStringLiteral("Print"));
+        const double printed = milliseconds(clock);
+        const int printedWidth = FixedLineWrap::lineWidthOf(*output.textBox());
+        if (printedWidth <= 0)
+            state.SkipWithError("printing did not fix the line width");
+        output.tbToolBar_ButtonClick(QStringLiteral("StartOver"));
+        startWizard(program);
+
+        showLargestListing(state, program);
+        QPlainTextEdit* box = output.textBox();
+        if (FixedLineWrap::lineWidthOf(*box) != printedWidth)
+            state.SkipWithError("the later listing lost the printed line width");
+
+        // A second fit on another sheet while the largest listing is shown.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(QStringLiteral("a4.pdf")));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        clock.restart();
+        if (!ModPrintRTF::FitTextToPrinterWidth(*box, printer, 1440, 1440))
+            state.SkipWithError("fitting to A4 failed");
+        box->viewport()->repaint();
+        const double refit = milliseconds(clock);
+        box->setFocus();
+        key(Qt::Key_Home, Qt::ControlModifier);
+        clock.restart();
+        key(Qt::Key_PageDown);
+        box->viewport()->repaint();
+        const double pageDownAfterRefit = milliseconds(clock);
+        clock.restart();
+        key(Qt::Key_End, Qt::ControlModifier);
+        box->viewport()->repaint();
+        const double toEndAfterRefit = milliseconds(clock);
+        if (!box->textCursor().atEnd())
+            state.SkipWithError("Ctrl+End did not reach the end after the refit");
+        state.counters["small_print_ms"] = printed;
+        state.counters["printed_width_px"] = printedWidth;
+        state.counters["refit_and_paint_ms"] = refit;
+        state.counters["page_down_after_refit_ms"] = pageDownAfterRefit;
+        state.counters["to_end_after_refit_ms"] = toEndAfterRefit;
+    }
+}
+BENCHMARK(BM_LargestListingAfterPrint)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A generator yields after every draw; with the wizard's host behind it, almost every
 // call must end in the countdown.

@@ -54,54 +54,13 @@ void GenerateBetweenSubjectsDesign(GenerationContext& context)
     const auto columns = static_cast<std::size_t>(p.NumberOfVariables);
     p.DesignMatrix.reset(static_cast<std::size_t>(p.TotalParticipants), columns);
 
-    // Slot s carries condition s mod NumberOfConditions; participant RandomOrder(s) + 1
-    // receives it. Variable v's levels run in blocks of LevelRun slots.
-    p.LevelSpan = p.NumberOfConditions;
-    for (int v = 0; v < p.NumberOfVariables; ++v) {
-        const int levels = p.VariableLevels[v];
-        p.SlotIndex = 0;
-        p.LevelRun = p.LevelSpan / levels;
-        const std::int64_t repeats = (p.NumberOfConditions / levels) / p.LevelRun;
-        for (int block = 0; block < p.NumberOfParticipants; ++block) {
-            for (std::int64_t k = 0; k < repeats; ++k) {
-                for (int m = 1; m <= levels; ++m) {
-                    for (std::int64_t r = 0; r < p.LevelRun; ++r) {
-                        const auto row = static_cast<std::size_t>(p.RandomOrder[p.SlotIndex]);
-                        p.DesignMatrix(row, static_cast<std::size_t>(v)) =
-                            static_cast<std::uint16_t>(m);
-                        ++p.SlotIndex;
-                        yield();
-                    }
-                    yield();
-                }
-                yield();
-            }
-            yield();
-        }
-        p.LevelSpan = p.LevelRun;
-        yield.setProgress(static_cast<std::uint64_t>(v + 1), columns);
-        yield();
-    }
+    AssignBetweenLevels(p, yield, p.VariableLevels, p.NumberOfVariables, p.NumberOfConditions);
 
     host.setStatusText("Formating Output...");
     yield.now();
     {
         ListingFileWriter out(listing, ListingFileWriter::Mode::Append);
-        const auto rows = static_cast<std::size_t>(p.TotalParticipants);
-        for (std::size_t q = 0; q < rows; ++q) {
-            p.OutputLine.clear();
-            appendNumber(p.OutputLine, static_cast<std::int64_t>(q + 1));
-            const std::uint16_t* cells = p.DesignMatrix.row(q);
-            for (std::size_t v = 0; v < columns; ++v) {
-                p.OutputLine += kSeparator;
-                appendNumber(p.OutputLine, cells[v]);
-                yield();
-            }
-            out.writeLine(p.OutputLine);
-            yield.setProgress(q + 1, rows);
-            yield();
-        }
-        p.OutputLine.clear();
+        WriteNumberedRows(p, yield, out, p.DesignMatrix);
         out.close();
     }
 

@@ -43,14 +43,30 @@ void HandOverListing(GenerationContext& context, const std::filesystem::path& li
     context.host.endFeedback();
 }
 
-void GenerateDesign(DesignParameters& parameters, RandomSource& random, GenerationHost& host)
+void RunGeneration(DesignParameters& parameters, RandomSource& random, GenerationHost& host,
+                   const std::function<void(GenerationContext&)>& generate)
 {
     CheckDesign(parameters);
     TemporaryFolder folder;
     Yield yield(&host);
     GenerationContext context{parameters, random, host, yield, folder.path()};
     try {
-        switch (parameters.DesignType) {
+        generate(context);
+    } catch (...) {
+        // The working tables of a broken-off generation are of no further use.
+        parameters.DesignMatrix.release();
+        parameters.ColumnShuffledMatrix.release();
+        parameters.ShuffledMatrix.release();
+        host.setStatusText("");
+        host.endFeedback();
+        throw;
+    }
+}
+
+void GenerateDesign(DesignParameters& parameters, RandomSource& random, GenerationHost& host)
+{
+    RunGeneration(parameters, random, host, [](GenerationContext& context) {
+        switch (context.parameters.DesignType) {
         case BetweenSubjects:
             GenerateBetweenSubjectsDesign(context);
             break;
@@ -64,35 +80,17 @@ void GenerateDesign(DesignParameters& parameters, RandomSource& random, Generati
             GenerateLatinSquareDesign(context);
             break;
         }
-    } catch (...) {
-        // The working tables of a broken-off generation are of no further use.
-        parameters.DesignMatrix.release();
-        parameters.ColumnShuffledMatrix.release();
-        parameters.ShuffledMatrix.release();
-        host.setStatusText("");
-        host.endFeedback();
-        throw;
-    }
+    });
 }
 
-namespace {
-
-class CapturingHost final : public GenerationHost
+void ListingCapture::handOver(const std::filesystem::path& listingFile)
 {
-public:
-    void handOver(const std::filesystem::path& listingFile) override
-    {
-        listing = ReadWholeFile(listingFile);
-    }
-
-    std::string listing;
-};
-
-} // namespace
+    listing = ReadWholeFile(listingFile);
+}
 
 std::string GenerateListing(DesignParameters& parameters, RandomSource& random)
 {
-    CapturingHost host;
+    ListingCapture host;
     GenerateDesign(parameters, random, host);
     return std::move(host.listing);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include "platform/GenerationHost.h"
 
 namespace vexmo {
 
 struct DesignParameters;
-class GenerationHost;
+struct GenerationContext;
 class RandomSource;
 
 // Generates the design the record describes (by DesignType) and hands its listing to
@@ -17,5 +21,19 @@ void GenerateDesign(DesignParameters& parameters, RandomSource& random, Generati
 
 // The same without a window: the listing's text, exactly as the output window shows it.
 std::string GenerateListing(DesignParameters& parameters, RandomSource& random);
+
+// The frame every generator runs in: the design checked, a private temporary folder,
+// the yield; on any failure the working tables released, the status text emptied and
+// the feedback ended before the exception goes on.
+void RunGeneration(DesignParameters& parameters, RandomSource& random, GenerationHost& host,
+                   const std::function<void(GenerationContext&)>& generate);
+
+// A host without a window that keeps the listing's text.
+class ListingCapture final : public GenerationHost
+{
+public:
+    void handOver(const std::filesystem::path& listingFile) override;
+    std::string listing;
+};
 
 } // namespace vexmo

@@ -5,10 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "design/Matrix.h"
+
 namespace vexmo {
 
 struct DesignParameters;
 class GenerationHost;
+class ListingFileWriter;
 class RandomSource;
 class Yield;
 
@@ -45,6 +48,24 @@ void FillConditionLevels(DesignParameters& parameters, Yield& yield, const std::
 // DesignMatrix as rows x conditions, every row holding 1, 2, ..., conditions.
 void FillInOrder(DesignParameters& parameters, Yield& yield, std::int64_t rows,
                  std::int64_t conditions);
+
+// DesignMatrix(RandomOrder(s), v) = level of between variable v in combination
+// s mod `conditions`, for every slot s: each combination goes to NumberOfParticipants
+// participants chosen by the permutation RandomOrder holds.
+void AssignBetweenLevels(DesignParameters& parameters, Yield& yield, const std::vector<int>& levels,
+                         int count, std::int64_t conditions);
+
+// A within-subjects listing after its title: blank, participant legend, the variables'
+// legend lines, blank, and the key from ConditionLevels, its last line the header.
+void WriteWithinSubjectsHead(DesignParameters& parameters, Yield& yield, ListingFileWriter& out);
+
+// One data line per row: its number from 1, then each cell, separated by ",<TAB>".
+void WriteNumberedRows(DesignParameters& parameters, Yield& yield, ListingFileWriter& out,
+                       const CellMatrix& rows);
+
+// The rows of a Latin square (values 0 .. n - 1) in letters or numbers by LatinSquareFormat.
+void WriteLatinSquareRows(DesignParameters& parameters, Yield& yield, ListingFileWriter& out,
+                          const CellMatrix& square);
 
 void GenerateBetweenSubjectsDesign(GenerationContext& context);
 void GenerateWithinSubjectsDesign(GenerationContext& context);

@@ -60,23 +60,7 @@ void GenerateLatinSquareDesign(GenerationContext& context)
         p.DesignTitle += " Latin Square Design";
         out.writeLine(p.DesignTitle);
         out.writeLine("");
-        const bool letters = p.LatinSquareFormat == 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            p.OutputLine.clear();
-            const std::uint16_t* cells = p.ShuffledMatrix.row(i);
-            for (std::size_t j = 0; j < size; ++j) {
-                if (j > 0)
-                    p.OutputLine += kSeparator;
-                if (letters)
-                    p.OutputLine += static_cast<char>('A' + cells[j]);
-                else
-                    appendNumber(p.OutputLine, cells[j] + 1);
-                yield();
-            }
-            out.writeLine(p.OutputLine);
-            yield();
-        }
-        p.OutputLine.clear();
+        WriteLatinSquareRows(p, yield, out, p.ShuffledMatrix);
         out.close();
     }
 

@@ -73,31 +73,7 @@ void GenerateSplitPlotDesign(GenerationContext& context)
     host.setStatusText("Generating Design...");
     yield.now();
     p.DesignMatrix.reset(static_cast<std::size_t>(T), static_cast<std::size_t>(B));
-    p.LevelSpan = NB;
-    for (int v = 0; v < B; ++v) {
-        const int levels = p.BetweenVariableLevels[v];
-        p.SlotIndex = 0;
-        p.LevelRun = p.LevelSpan / levels;
-        const std::int64_t repeats = (NB / levels) / p.LevelRun;
-        for (int block = 0; block < p.NumberOfParticipants; ++block) {
-            for (std::int64_t k = 0; k < repeats; ++k) {
-                for (int m = 1; m <= levels; ++m) {
-                    for (std::int64_t r = 0; r < p.LevelRun; ++r) {
-                        const auto row = static_cast<std::size_t>(p.RandomOrder[p.SlotIndex]);
-                        p.DesignMatrix(row, static_cast<std::size_t>(v)) =
-                            static_cast<std::uint16_t>(m);
-                        ++p.SlotIndex;
-                        yield();
-                    }
-                    yield();
-                }
-                yield();
-            }
-            yield();
-        }
-        p.LevelSpan = p.LevelRun;
-        yield();
-    }
+    AssignBetweenLevels(p, yield, p.BetweenVariableLevels, B, NB);
 
     host.setStatusText("Formating Output...");
     yield.now();

@@ -72,35 +72,12 @@ void GenerateWithinSubjectsDesign(GenerationContext& context)
 
     FillConditionLevels(p, yield, p.VariableLevels, p.NumberOfVariables, p.NumberOfConditions);
 
-    const auto conditions = static_cast<std::size_t>(p.NumberOfConditions);
     {
         ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
         p.DesignTitle = BuildDesignTitle(p.VariableLevels, p.NumberOfVariables,
                                          " way Within Subjects Design", " Within Subjects Design");
         out.writeLine(p.DesignTitle);
-        out.writeLine("");
-        out.writeLine("SS = Participant Number");
-        for (int v = 0; v < p.NumberOfVariables; ++v)
-            out.writeLine(LegendLine(p.VariableLabels[v], p.VariableLevels[v]));
-        out.writeLine("");
-        // The key: one line per variable, column j naming the levels of condition j.
-        // The last key line doubles as the column header.
-        for (int v = 0; v < p.NumberOfVariables; ++v) {
-            p.OutputLine = v == p.NumberOfVariables - 1 ? "SS,\t" : "-,\t";
-            const std::uint16_t* levels = p.ConditionLevels.row(static_cast<std::size_t>(v));
-            for (std::size_t c = 0; c < conditions; ++c) {
-                p.OutputLine += 'V';
-                appendNumber(p.OutputLine, v + 1);
-                p.OutputLine += '(';
-                appendNumber(p.OutputLine, levels[c]);
-                p.OutputLine += ')';
-                if (c + 1 < conditions)
-                    p.OutputLine += kSeparator;
-                yield();
-            }
-            out.writeLine(p.OutputLine);
-            yield();
-        }
+        WriteWithinSubjectsHead(p, yield, out);
         out.close();
     }
 
@@ -108,22 +85,7 @@ void GenerateWithinSubjectsDesign(GenerationContext& context)
         ListingFileWriter out(listing, ListingFileWriter::Mode::Append);
         host.setStatusText("Formating Output...");
         yield.now();
-        const auto rows = static_cast<std::size_t>(p.NumberOfParticipants);
-        p.OutputLine.reserve(conditions * 7 + 8);
-        for (std::size_t i = 0; i < rows; ++i) {
-            p.OutputLine.clear();
-            appendNumber(p.OutputLine, static_cast<std::int64_t>(i + 1));
-            const std::uint16_t* order = p.ShuffledMatrix.row(i);
-            for (std::size_t j = 0; j < conditions; ++j) {
-                p.OutputLine += kSeparator;
-                appendNumber(p.OutputLine, order[j]);
-                yield();
-            }
-            out.writeLine(p.OutputLine);
-            yield.setProgress(i + 1, rows);
-            yield();
-        }
-        p.OutputLine.clear();
+        WriteNumberedRows(p, yield, out, p.ShuffledMatrix);
         out.close();
     }
 

@@ -1,19 +1,30 @@
 #include "output/FrmOutput.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QScreen>
-#include <QStyle>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolBar>
 
+#include "design/DesignParameters.h"
 #include "generation/GenerationError.h"
+#include "output/ModPrintRTF.h"
 #include "platform/qt/Twips.h"
+#include "platform/qt/UserDialogs.h"
+#include "startup/ModSubMain.h"
 #include "vexmo/Version.h"
 
 namespace vexmo {
@@ -47,12 +58,91 @@ struct ToolButton
     const char* caption;
     const char* key;
     const char* themeIcon;
-    QStyle::StandardPixmap fallbackIcon;
+    // Our own drawing, for desktops whose icon theme lacks the icon.
+    const char* bundledIcon;
+};
+
+QIcon toolBarIcon(const ToolButton& button)
+{
+    QIcon bundled;
+    for (const int size : {16, 32}) {
+        bundled.addFile(QStringLiteral(":/vexmo/toolbar/%1-%2.png")
+                            .arg(QString::fromUtf8(button.bundledIcon))
+                            .arg(size),
+                        QSize(size, size));
+    }
+    return QIcon::fromTheme(QString::fromUtf8(button.themeIcon), bundled);
+}
+
+QString applicationTitle()
+{
+    return QString::fromUtf8(kApplicationTitle);
+}
+
+// The text a selection holds, with its paragraph breaks as plain line ends.
+QString plainSelection(const QTextCursor& cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+// Writes the box's text as it is saved: every line end CR LF, then one more CR LF, in
+// UTF-8. Block by block, so that a large listing is not copied whole once more; the
+// blocks' raw text keeps characters (a no-break space) that the plain-text export changes.
+bool writeSavedText(const QTextDocument& document, QIODevice& device)
+{
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    QByteArray buffer;
+    buffer.reserve(kChunk + 4096);
+    const auto flush = [&] {
+        const bool written = device.write(buffer) == buffer.size();
+        buffer.clear();
+        return written;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        buffer += text.toUtf8();
+        // After the last block too: that is the one more line end.
+        buffer += "\r\n";
+        if (buffer.size() >= kChunk && !flush())
+            return false;
+    }
+    return flush();
+}
+
+// The busy pointer for as long as it lives.
+class BusyPointer
+{
+public:
+    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 } // namespace
 
-FrmOutput::FrmOutput(QWidget* parent) : QWidget(parent, Qt::Window)
+QString FrmOutput::proposedFileName(int designType)
+{
+    switch (designType) {
+    case BetweenSubjects:
+        return QStringLiteral("Between Subjects.txt");
+    case WithinSubjects:
+        return QStringLiteral("Within Subjects.txt");
+    case SplitPlot:
+        return QStringLiteral("Split Plot.txt");
+    case LatinSquare:
+        return QStringLiteral("Latin Square.txt");
+    default:
+        return {};
+    }
+}
+
+FrmOutput::FrmOutput(ModSubMain& program, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_program(program)
 {
     setObjectName(QStringLiteral("FrmOutput"));
     setWindowIcon(QIcon(QStringLiteral(":/vexmo/vexmo-icon.png")));
@@ -91,15 +181,15 @@ void FrmOutput::createToolBar()
     tbToolBar->setIconSize(QSize(16, 16));
     tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const ToolButton buttons[] = {
-        {"Save", "Save", "document-save", QStyle::SP_DialogSaveButton},
-        {"Print", "Print", "document-print", QStyle::SP_FileIcon},
-        {"Start Over", "StartOver", "edit-undo", QStyle::SP_ArrowBack},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"Cut", "Cut", "edit-cut", QStyle::SP_TrashIcon},
-        {"Copy", "Copy", "edit-copy", QStyle::SP_FileDialogContentsView},
-        {"Paste", "Paste", "edit-paste", QStyle::SP_DialogApplyButton},
-        {nullptr, nullptr, nullptr, QStyle::SP_CustomBase},
-        {"Help", "Help", "help-contents", QStyle::SP_DialogHelpButton},
+        {"Save", "Save", "document-save", "save"},
+        {"Print", "Print", "document-print", "print"},
+        {"Start Over", "StartOver", "edit-undo", "undo"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Cut", "Cut", "edit-cut", "cut"},
+        {"Copy", "Copy", "edit-copy", "copy"},
+        {"Paste", "Paste", "edit-paste", "paste"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Help", "Help", "help-contents", "help"},
     };
     for (const ToolButton& button : buttons) {
         if (!button.caption) {
@@ -107,14 +197,12 @@ void FrmOutput::createToolBar()
             continue;
         }
         const QString key = QString::fromUtf8(button.key);
-        const QIcon icon = QIcon::fromTheme(QString::fromUtf8(button.themeIcon),
-                                            style()->standardIcon(button.fallbackIcon));
-        QAction* action = tbToolBar->addAction(icon, QString::fromUtf8(button.caption));
+        QAction* action =
+            tbToolBar->addAction(toolBarIcon(button), QString::fromUtf8(button.caption));
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(QString::fromUtf8(button.caption));
-        connect(action, &QAction::triggered, this,
-                [this, key] { emit tbToolBar_ButtonClick(key); });
+        connect(action, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
     }
     tbToolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
 }
@@ -165,6 +253,145 @@ void FrmOutput::Form_Resize()
     RichTextBox1->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
                               std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
                               std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
+}
+
+void FrmOutput::tbToolBar_ButtonClick(const QString& key)
+{
+    if (key == u"Save")
+        saveListing();
+    else if (key == u"Print")
+        printListing();
+    else if (key == u"StartOver")
+        startOver();
+    else if (key == u"Cut")
+        cutSelection();
+    else if (key == u"Copy")
+        copySelection();
+    else if (key == u"Paste")
+        pasteClipboard();
+    else if (key == u"Help")
+        m_program.showHelp();
+}
+
+void FrmOutput::saveListing()
+{
+    // Another design type keeps the name proposed last time.
+    const QString proposed = proposedFileName(m_program.parameters().DesignType);
+    if (!proposed.isEmpty())
+        m_proposedSaveName = proposed;
+
+    UserDialogs& dialogs = m_program.dialogs();
+    UserDialogs::SaveAsRequest request;
+    request.caption = tr("Save As");
+    request.proposedFile = m_proposedSaveName;
+    request.filters =
+        QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files(*.txt)")};
+    request.selectedFilter = request.filters.at(1);
+    for (;;) {
+        const QString fileName = dialogs.chooseSaveFile(this, request);
+        if (fileName.isEmpty())
+            return;
+        const QFileInfo file(fileName);
+        const QString shown = file.fileName();
+        // Replacing is the riskier answer: Enter keeps the file; creating is what was asked.
+        const bool confirmed =
+            file.exists()
+                ? dialogs.askYesNo(this, request.caption,
+                                   tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                   false)
+                : dialogs.askYesNo(this, request.caption,
+                                   tr("%1 does not exist.\nDo you want to create it?").arg(shown),
+                                   true);
+        if (confirmed) {
+            writeListing(fileName);
+            return;
+        }
+        // As in the dialog itself: No goes back to choosing a name.
+        request.proposedFile = fileName;
+    }
+}
+
+bool FrmOutput::writeListing(const QString& fileName)
+{
+    QString reason;
+    {
+        BusyPointer busy;
+        QSaveFile file(fileName);
+        // Nothing reaches the named file unless every byte was written: an existing
+        // file stays as it was.
+        if (!file.open(QIODevice::WriteOnly))
+            reason = file.errorString();
+        else if (!writeSavedText(*RichTextBox1->document(), file))
+            reason = file.errorString();
+        else if (!file.commit())
+            reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    m_program.dialogs().showError(this, applicationTitle(),
+                                  tr("The listing could not be saved as \"%1\".\n\nReason: %2")
+                                      .arg(QDir::toNativeSeparators(fileName), reason));
+    return false;
+}
+
+void FrmOutput::printListing()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // No choice of a selection, of pages or of printing to a file; copies and collation
+    // are left to the printer.
+    const QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (!m_program.dialogs().choosePrinter(this, *m_printer, options))
+        return;
+    QString error;
+    bool printed = false;
+    const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
+                               ? m_printer->outputFileName().isEmpty()
+                               : m_printer->printerName().isEmpty();
+    if (noPrinter) {
+        // The dialog can be accepted with no printer in its list; the box keeps its layout.
+        error = tr("No printer is set up on this computer.");
+    } else {
+        BusyPointer busy;
+        printed = ModPrintRTF::PrintWithInchMargins(*RichTextBox1, *m_printer, &error);
+    }
+    if (!printed) {
+        m_program.dialogs().showError(this, applicationTitle(),
+                                      tr("The listing could not be printed.\n\n%1").arg(error));
+    }
+}
+
+void FrmOutput::startOver()
+{
+    m_program.unloadWizard();
+    hide();
+    m_program.Main();
+}
+
+void FrmOutput::cutSelection()
+{
+    copySelection();
+    QTextCursor cursor = RichTextBox1->textCursor();
+    cursor.removeSelectedText();
+    RichTextBox1->setTextCursor(cursor);
+}
+
+void FrmOutput::copySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Also with nothing selected: the clipboard then holds an empty text.
+    clipboard->setText(plainSelection(RichTextBox1->textCursor()));
+}
+
+void FrmOutput::pasteClipboard()
+{
+    // Empty when the clipboard holds no text, which removes the selection.
+    const QString text = QGuiApplication::clipboard()->text();
+    QTextCursor cursor = RichTextBox1->textCursor();
+    cursor.insertText(text);
+    RichTextBox1->setTextCursor(cursor);
 }
 
 void FrmOutput::closeEvent(QCloseEvent* event)

@@ -1,13 +1,18 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 
+#include <QString>
 #include <QWidget>
 
 class QPlainTextEdit;
+class QPrinter;
 class QToolBar;
 
 namespace vexmo {
+
+class ModSubMain;
 
 // The window that shows a generated design's listing, below the toolbar of the
 // commands on it. It is made once, on first use, and lives until the program ends.
@@ -20,7 +25,10 @@ public:
     static constexpr int kMinimumOuterWidth = 6600;
     static constexpr int kMinimumOuterHeight = 3750;
 
-    explicit FrmOutput(QWidget* parent = nullptr);
+    // The file names the Save As dialog proposes, by design type.
+    static QString proposedFileName(int designType);
+
+    explicit FrmOutput(ModSubMain& program, QWidget* parent = nullptr);
     ~FrmOutput() override;
 
     // The box's whole content becomes the file's text (UTF-8). Throws GenerationError
@@ -32,10 +40,12 @@ public:
     QPlainTextEdit* textBox() const { return RichTextBox1; }
     QToolBar* toolBar() const { return tbToolBar; }
 
-signals:
+public slots:
     // A toolbar button, by its key ("Save", "Print", "StartOver", "Cut", "Copy",
-    // "Paste", "Help").
+    // "Paste", "Help"); any other key does nothing.
     void tbToolBar_ButtonClick(const QString& key);
+
+signals:
     // The user closed the window by its frame: the program ends.
     void Form_Unload();
 
@@ -47,9 +57,21 @@ private:
     void createToolBar();
     void Form_Resize();
 
+    void saveListing();
+    void printListing();
+    void startOver();
+    void cutSelection();
+    void copySelection();
+    void pasteClipboard();
+    bool writeListing(const QString& fileName);
+
+    ModSubMain& m_program;
     QToolBar* tbToolBar = nullptr;
     QPlainTextEdit* RichTextBox1 = nullptr;
     bool m_shownBefore = false;
+    // Kept from one command to the next, as the dialogs keep what the user chose.
+    QString m_proposedSaveName;
+    std::unique_ptr<QPrinter> m_printer;
 };
 
 } // namespace vexmo

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "output/FrmOutput.h"
+#include "platform/qt/HelpWindow.h"
 #include "startup/FrmSplash.h"
 #include "wizard/FrmWizard.h"
 
@@ -17,6 +18,7 @@ ModSubMain::~ModSubMain()
 {
     delete m_wizard;
     delete m_output;
+    delete m_help;
 }
 
 void ModSubMain::Main()
@@ -27,6 +29,7 @@ void ModSubMain::Main()
     QCoreApplication::processEvents();
     unloadWizard();
     m_wizard = new FrmWizard(m_parameters, *this);
+    connect(m_wizard, &FrmWizard::helpRequested, this, &ModSubMain::showHelp);
     if (guard)
         delete splash;
 }
@@ -44,7 +47,7 @@ FrmOutput* ModSubMain::existingOutput() const
 FrmOutput& ModSubMain::frmOutput()
 {
     if (!m_output) {
-        m_output = new FrmOutput;
+        m_output = new FrmOutput(*this);
         connect(m_output, &FrmOutput::Form_Unload, this, [this] { endProgram(); });
     }
     return *m_output;
@@ -62,6 +65,18 @@ void ModSubMain::handOverListing(const std::filesystem::path& listingFile)
     output.showWindow();
     if (m_wizard)
         m_wizard->hide();
+}
+
+void ModSubMain::showHelp()
+{
+    if (!m_help)
+        m_help = new HelpWindow;
+    m_help->showHelp();
+}
+
+HelpWindow* ModSubMain::helpWindow() const
+{
+    return m_help;
 }
 
 void ModSubMain::unloadWizard()
@@ -84,6 +99,11 @@ void ModSubMain::endProgram()
         m_output->hide();
         m_output->deleteLater();
         m_output = nullptr;
+    }
+    if (m_help) {
+        m_help->hide();
+        m_help->deleteLater();
+        m_help = nullptr;
     }
     emit programEnded();
     QCoreApplication::exit(0);

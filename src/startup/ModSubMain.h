@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+class HelpWindow;
+
 namespace vexmo {
 
 struct DesignParameters;
@@ -46,6 +48,11 @@ public:
     // shown, the wizard hidden.
     void handOverListing(const std::filesystem::path& listingFile);
 
+    // The help window with the user guide, from the wizard or the output window.
+    void showHelp();
+    // Null until help was first asked for.
+    HelpWindow* helpWindow() const;
+
     void unloadWizard();
     // Unloads every window and ends the program at once.
     void endProgram();
@@ -60,6 +67,7 @@ private:
     UserDialogs& m_dialogs;
     QPointer<FrmWizard> m_wizard;
     QPointer<FrmOutput> m_output;
+    QPointer<HelpWindow> m_help;
     bool m_ended = false;
 };
 

@@ -30,6 +30,16 @@ std::filesystem::path writeFile(const QTemporaryDir& folder, const char* name,
     return path.toStdString();
 }
 
+// An output window of its own, with the program it belongs to (not started).
+struct StandaloneOutput
+{
+    DesignParameters parameters;
+    SeededRandomSource random{1};
+    vexmo::test::RecordingDialogs dialogs;
+    ModSubMain program{parameters, random, dialogs};
+    FrmOutput window{program};
+};
+
 } // namespace
 
 class OutputWindowTest : public QObject
@@ -48,7 +58,8 @@ private slots:
 
 void OutputWindowTest::createdWithItsCaptionFontAndSize()
 {
-    FrmOutput output;
+    StandaloneOutput standalone;
+    FrmOutput& output = standalone.window;
     QCOMPARE(output.windowTitle(), QStringLiteral("Vexmo Version 2.3.0"));
     QVERIFY(!output.isVisible());
     const QFont font = output.textBox()->font();
@@ -83,7 +94,8 @@ void OutputWindowTest::resizeRule()
     QFETCH(QSize, requested);
     QFETCH(QSize, windowSize);
     QFETCH(QRect, textBox);
-    FrmOutput output;
+    StandaloneOutput standalone;
+    FrmOutput& output = standalone.window;
     output.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&output));
     output.resize(requested);
@@ -95,7 +107,8 @@ void OutputWindowTest::resizeRule()
 void OutputWindowTest::loadingReplacesTheWholeText()
 {
     QTemporaryDir folder;
-    FrmOutput output;
+    StandaloneOutput standalone;
+    FrmOutput& output = standalone.window;
     output.loadListingFile(writeFile(folder, "first.tmp", "old listing\r\n"));
     // UTF-8 names come through; TABs and line ends as written.
     output.loadListingFile(writeFile(folder, "second.tmp",
@@ -109,7 +122,8 @@ void OutputWindowTest::loadingReplacesTheWholeText()
 void OutputWindowTest::anUnreadableListingKeepsTheText()
 {
     QTemporaryDir folder;
-    FrmOutput output;
+    StandaloneOutput standalone;
+    FrmOutput& output = standalone.window;
     output.loadListingFile(writeFile(folder, "listing.tmp", "kept\r\n"));
     QVERIFY_THROWS_EXCEPTION(
         GenerationError,
@@ -119,7 +133,8 @@ void OutputWindowTest::anUnreadableListingKeepsTheText()
 
 void OutputWindowTest::toolbarButtons()
 {
-    FrmOutput output;
+    StandaloneOutput standalone;
+    FrmOutput& output = standalone.window;
     QStringList layout;
     for (const QAction* action : output.toolBar()->actions()) {
         if (action->isSeparator())
@@ -132,10 +147,11 @@ void OutputWindowTest::toolbarButtons()
                                   "Copy/Copy/Copy", "Paste/Paste/Paste", "|", "Help/Help/Help"}));
     QCOMPARE(output.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(output.toolBar()->iconSize(), QSize(16, 16));
-    QSignalSpy clicks(&output, &FrmOutput::tbToolBar_ButtonClick);
-    output.toolBar()->actions().at(2)->trigger();
-    QCOMPARE(clicks.size(), 1);
-    QCOMPARE(clicks.at(0).at(0).toString(), QStringLiteral("StartOver"));
+    // Each button's icon is there, from the theme or our own.
+    for (const QAction* action : output.toolBar()->actions()) {
+        if (!action->isSeparator())
+            QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->text()));
+    }
 }
 
 void OutputWindowTest::closingEndsTheProgram()

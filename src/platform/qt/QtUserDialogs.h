@@ -1,14 +1,24 @@
 #pragma once
 
+#include <QString>
+
 #include "platform/qt/UserDialogs.h"
 
 namespace vexmo {
 
-// The real message boxes.
+// The real dialogs and message boxes.
 class QtUserDialogs final : public UserDialogs
 {
 public:
     void showError(QWidget* parent, const QString& title, const QString& message) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                  bool yesByDefault) override;
+    QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer,
+                       QAbstractPrintDialog::PrintDialogOptions options) override;
+
+private:
+    QString m_lastFolder;
 };
 
 } // namespace vexmo

@@ -1,20 +1,46 @@
 #pragma once
 
+#include <QAbstractPrintDialog>
 #include <QString>
+#include <QStringList>
 
+class QPrinter;
 class QWidget;
 
 namespace vexmo {
 
-// The message boxes the windows show, behind an interface so that a test can
-// answer them instead of a person.
+// The dialogs and message boxes the windows show, behind an interface so that a test
+// can answer them instead of a person.
 class UserDialogs
 {
 public:
+    // What a Save As dialog opens with.
+    struct SaveAsRequest
+    {
+        QString caption;
+        // A bare name opens in the folder the dialog was last in.
+        QString proposedFile;
+        QStringList filters;
+        QString selectedFilter;
+    };
+
     virtual ~UserDialogs() = default;
 
     // A failure the user has to know about; returns when it has been acknowledged.
     virtual void showError(QWidget* parent, const QString& title, const QString& message) = 0;
+
+    // A question answered by Yes (true) or No; Enter gives the default answer.
+    virtual bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                          bool yesByDefault) = 0;
+
+    // The file chosen, or empty when the dialog was cancelled. The dialog asks
+    // nothing itself about existing files; the caller does.
+    virtual QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) = 0;
+
+    // The print dialog with these options on `printer`; false when it was cancelled.
+    // When it is accepted, `printer` is set up for what the user chose.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer,
+                               QAbstractPrintDialog::PrintDialogOptions options) = 0;
 };
 
 } // namespace vexmo

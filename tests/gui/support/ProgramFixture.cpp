@@ -19,6 +19,35 @@ void RecordingDialogs::showError(QWidget*, const QString&, const QString& messag
     errors << message;
 }
 
+bool RecordingDialogs::askYesNo(QWidget*, const QString&, const QString& question,
+                                bool yesByDefault)
+{
+    questionDefaults << yesByDefault;
+    questions << question;
+    if (questionAnswers.empty())
+        return false;
+    const bool answer = questionAnswers.front();
+    questionAnswers.pop_front();
+    return answer;
+}
+
+QString RecordingDialogs::chooseSaveFile(QWidget*, const SaveAsRequest& request)
+{
+    saveRequests << request;
+    if (saveAnswers.empty())
+        return {};
+    const QString answer = saveAnswers.front();
+    saveAnswers.pop_front();
+    return answer;
+}
+
+bool RecordingDialogs::choosePrinter(QWidget*, QPrinter& printer,
+                                     QAbstractPrintDialog::PrintDialogOptions options)
+{
+    printOptions << options;
+    return printAnswer && printAnswer(printer);
+}
+
 double ProbingRandomSource::nextUniform()
 {
     ++draws;

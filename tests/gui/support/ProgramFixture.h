@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,13 +30,28 @@ class FrmWizard;
 
 namespace vexmo::test {
 
-// Answers the message boxes and remembers what they said.
+// Answers the dialogs and message boxes as scripted and remembers what they said. A
+// dialog left unscripted is cancelled, a question left unscripted answered No.
 class RecordingDialogs final : public UserDialogs
 {
 public:
     void showError(QWidget* parent, const QString& title, const QString& message) override;
+    bool askYesNo(QWidget* parent, const QString& title, const QString& question,
+                  bool yesByDefault) override;
+    QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer,
+                       QAbstractPrintDialog::PrintDialogOptions options) override;
 
     QStringList errors;
+
+    std::deque<QString> saveAnswers; // the file chosen; empty cancels
+    QList<SaveAsRequest> saveRequests;
+    std::deque<bool> questionAnswers;
+    QStringList questions;
+    QList<bool> questionDefaults;
+    // Sets up the printer as the user would; returns false to cancel.
+    std::function<bool(QPrinter&)> printAnswer;
+    QList<QAbstractPrintDialog::PrintDialogOptions> printOptions;
 };
 
 // Draws from the source a test gives it and lets the test look at the windows while a

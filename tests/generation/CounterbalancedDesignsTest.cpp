@@ -1,0 +1,367 @@
+// Listings of uniform and balanced Latin squares and of within-subjects designs in
+// counterbalanced orders: layout, reproducibility, and the generation frame.
+#include "generation/CounterbalancedDesigns.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "design/CounterbalancedOrders.h"
+#include "design/DesignParameters.h"
+#include "design/LatinSquares.h"
+#include "design/RandomSource.h"
+#include "generation/GenerateDesign.h"
+#include "generation/GenerationError.h"
+#include "platform/GenerationHost.h"
+#include "platform/Yield.h"
+
+using namespace vexmo;
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& listing)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        const std::size_t end = listing.find("\r\n", start);
+        EXPECT_NE(end, std::string::npos) << "a line without CR LF";
+        if (end == std::string::npos)
+            break;
+        lines.push_back(listing.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::vector<std::string> fieldsOf(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(",\t", start);
+        fields.push_back(line.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            return fields;
+        start = end + 2;
+    }
+}
+
+DesignParameters latinSquare(int size, int format)
+{
+    DesignParameters p;
+    p.DesignType = LatinSquare;
+    p.LatinSquareSize = static_cast<std::int16_t>(size);
+    p.LatinSquareFormat = static_cast<std::int16_t>(format);
+    return p;
+}
+
+DesignParameters within(std::vector<int> levels, int participants)
+{
+    DesignParameters p;
+    p.DesignType = WithinSubjects;
+    p.NumberOfVariables = static_cast<int>(levels.size());
+    p.NumberOfParticipants = participants;
+    p.VariableLevels = std::move(levels);
+    for (int v = 0; v < p.NumberOfVariables; ++v)
+        p.VariableLabels.push_back(VariableLabel("V", v + 1, "Factor, " + std::to_string(v)));
+    return p;
+}
+
+// Records the frame: feedback, status texts, the hand-over.
+class RecordingHost final : public GenerationHost
+{
+public:
+    void startFeedback() override { ++started; }
+    void endFeedback() override { ++ended; }
+    void setStatusText(std::string_view text) override { statuses.emplace_back(text); }
+    void processEvents(const GenerationProgress& progress) override
+    {
+        lastProgress = progress;
+        if (cancelAfter >= 0 && events++ >= cancelAfter)
+            throw GenerationCancelled();
+    }
+    void handOver(const std::filesystem::path& listingFile) override
+    {
+        ++handOvers;
+        handedFile = listingFile;
+        fileExisted = std::filesystem::exists(listingFile);
+    }
+
+    int started = 0;
+    int ended = 0;
+    int handOvers = 0;
+    int cancelAfter = -1; // events let through before cancelling
+    int events = 0;
+    GenerationProgress lastProgress;
+    bool fileExisted = false;
+    std::filesystem::path handedFile;
+    std::vector<std::string> statuses;
+};
+
+class PrivateTemporaryFolder
+{
+public:
+    PrivateTemporaryFolder()
+    {
+        const char* previous = std::getenv("TMPDIR");
+        m_previous = previous ? previous : "";
+        m_path = std::filesystem::temp_directory_path() /
+                 ("vexmo-counterbalanced-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_path);
+        ::setenv("TMPDIR", m_path.c_str(), 1);
+    }
+    ~PrivateTemporaryFolder()
+    {
+        if (m_previous.empty())
+            ::unsetenv("TMPDIR");
+        else
+            ::setenv("TMPDIR", m_previous.c_str(), 1);
+        std::filesystem::remove_all(m_path);
+    }
+    bool empty() const { return std::filesystem::is_empty(m_path); }
+
+private:
+    std::filesystem::path m_path;
+    std::string m_previous;
+};
+
+} // namespace
+
+TEST(CounterbalancedDesigns, LatinSquareTitlesSayWhichSquare)
+{
+    EXPECT_EQ(LatinSquareTitle(LatinSquareMethod::Cyclic, 12), "12 x 12 Latin Square Design");
+    EXPECT_EQ(LatinSquareTitle(LatinSquareMethod::Uniform, 5), "5 x 5 Uniform Latin Square Design");
+    EXPECT_EQ(LatinSquareTitle(LatinSquareMethod::Balanced, 4),
+              "4 x 4 Balanced Latin Square Design");
+    EXPECT_EQ(LatinSquareTitle(LatinSquareMethod::Balanced, 5),
+              "10 x 5 Balanced Latin Square Design");
+}
+
+TEST(CounterbalancedDesigns, MethodNamesOfTheCommandLine)
+{
+    EXPECT_EQ(LatinSquareMethodFromName("uniform"), LatinSquareMethod::Uniform);
+    EXPECT_EQ(LatinSquareMethodFromName("balanced"), LatinSquareMethod::Balanced);
+    EXPECT_EQ(LatinSquareMethodFromName("cyclic"), LatinSquareMethod::Cyclic);
+    EXPECT_FALSE(LatinSquareMethodFromName("Uniform"));
+    EXPECT_EQ(WithinSubjectsOrderFromName("latin"), WithinSubjectsOrder::Latin);
+    EXPECT_EQ(WithinSubjectsOrderFromName("balanced"), WithinSubjectsOrder::Balanced);
+    EXPECT_EQ(WithinSubjectsOrderFromName("random"), WithinSubjectsOrder::Random);
+    EXPECT_FALSE(WithinSubjectsOrderFromName(""));
+}
+
+struct SquareListingCase
+{
+    const char* name;
+    LatinSquareMethod method;
+    int size;
+    int format;
+    std::size_t rows;
+};
+
+class SquareListing : public ::testing::TestWithParam<SquareListingCase>
+{};
+
+TEST_P(SquareListing, TitleBlankLineAndRowsOfSymbols)
+{
+    const SquareListingCase c = GetParam();
+    DesignParameters p = latinSquare(c.size, c.format);
+    SeededRandomSource random(42);
+    const auto lines = linesOf(GenerateLatinSquareListing(p, c.method, random));
+    ASSERT_EQ(lines.size(), c.rows + 2);
+    EXPECT_EQ(lines[0], LatinSquareTitle(c.method, c.size));
+    EXPECT_EQ(lines[1], "");
+    ASSERT_EQ(p.ShuffledMatrix.rows(), c.rows);
+    for (std::size_t i = 0; i < c.rows; ++i) {
+        const auto fields = fieldsOf(lines[i + 2]);
+        ASSERT_EQ(fields.size(), static_cast<std::size_t>(c.size));
+        for (std::size_t j = 0; j < fields.size(); ++j) {
+            const int value = p.ShuffledMatrix(i, j);
+            const std::string expected = c.format == 0
+                                             ? std::string(1, static_cast<char>('A' + value))
+                                             : std::to_string(value + 1);
+            ASSERT_EQ(fields[j], expected) << "row " << i << ", column " << j;
+        }
+    }
+
+    // The same seed gives the same listing.
+    DesignParameters again = latinSquare(c.size, c.format);
+    SeededRandomSource same(42);
+    EXPECT_EQ(linesOf(GenerateLatinSquareListing(again, c.method, same)), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, SquareListing,
+    ::testing::Values(SquareListingCase{"Uniform5Letters", LatinSquareMethod::Uniform, 5, 0, 5},
+                      SquareListingCase{"Uniform27Numbers", LatinSquareMethod::Uniform, 27, 1, 27},
+                      SquareListingCase{"Balanced4Letters", LatinSquareMethod::Balanced, 4, 0, 4},
+                      SquareListingCase{"Balanced5Numbers", LatinSquareMethod::Balanced, 5, 1, 10},
+                      SquareListingCase{"Balanced26Letters", LatinSquareMethod::Balanced, 26, 0,
+                                        26}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CounterbalancedDesigns, CyclicAndRandomAreTheDesktopProgramsDesigns)
+{
+    DesignParameters square = latinSquare(6, 1);
+    SeededRandomSource first(3);
+    const std::string cyclic = GenerateLatinSquareListing(square, LatinSquareMethod::Cyclic, first);
+    SeededRandomSource second(3);
+    EXPECT_EQ(cyclic, GenerateListing(square, second));
+
+    DesignParameters design = within({2, 3}, 4);
+    SeededRandomSource third(3);
+    const std::string random =
+        GenerateWithinSubjectsListing(design, WithinSubjectsOrder::Random, third);
+    SeededRandomSource fourth(3);
+    EXPECT_EQ(random, GenerateListing(design, fourth));
+}
+
+TEST(CounterbalancedDesigns, WithinOrdersAreTheSquaresRowsUnderTheWithinLayout)
+{
+    for (const auto order : {WithinSubjectsOrder::Latin, WithinSubjectsOrder::Balanced}) {
+        const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
+                                                                : CounterbalancingMethod::Balanced;
+        DesignParameters p = within({3, 3}, 20); // 9 conditions: 9 or 18 rows
+        SeededRandomSource random(11);
+        const auto lines = linesOf(GenerateWithinSubjectsListing(p, order, random));
+
+        // The head and key are those of the random-order listing; only the title says more.
+        DesignParameters plain = within({3, 3}, 20);
+        SeededRandomSource other(11);
+        const auto reference = linesOf(GenerateListing(plain, other));
+        ASSERT_EQ(lines.size(), reference.size());
+        EXPECT_EQ(lines[0], reference[0] + std::string(WithinSubjectsOrderSuffix(order)));
+        for (std::size_t i = 1; i < 8; ++i)
+            EXPECT_EQ(lines[i], reference[i]) << "line " << i + 1;
+
+        // Participant p takes row p mod rows of the square drawn from the same seed.
+        SeededRandomSource replay(11);
+        Yield yield;
+        const CounterbalancedOrders orders(method, 9, replay, yield);
+        std::vector<std::uint16_t> expected(9);
+        for (int participant = 0; participant < 20; ++participant) {
+            orders.orderOf(participant, expected.data());
+            const auto fields = fieldsOf(lines[8 + static_cast<std::size_t>(participant)]);
+            ASSERT_EQ(fields.size(), 10u);
+            EXPECT_EQ(fields[0], std::to_string(participant + 1));
+            for (std::size_t j = 0; j < 9; ++j) {
+                EXPECT_EQ(fields[j + 1], std::to_string(expected[j]));
+                EXPECT_EQ(p.ShuffledMatrix(static_cast<std::size_t>(participant), j), expected[j]);
+            }
+        }
+    }
+}
+
+TEST(CounterbalancedDesigns, RunInTheGenerationFrameAndLeaveNoFiles)
+{
+    PrivateTemporaryFolder temporary;
+    const std::vector<std::string> phases{"Generating Random Order...", "Generating Design...",
+                                          "Randomizing Columns...",     "Randomizing Rows...",
+                                          "Formating Output...",        ""};
+    for (int design = 0; design < 3; ++design) {
+        SCOPED_TRACE(design);
+        RecordingHost host;
+        SeededRandomSource random(5);
+        DesignParameters p = design < 2 ? latinSquare(7, 0) : within({2, 2}, 8);
+        if (design == 0)
+            GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host);
+        else if (design == 1)
+            GenerateLatinSquare(p, LatinSquareMethod::Balanced, random, host);
+        else
+            GenerateWithinSubjects(p, WithinSubjectsOrder::Balanced, random, host);
+        EXPECT_EQ(host.started, 1);
+        EXPECT_EQ(host.ended, 1);
+        EXPECT_EQ(host.handOvers, 1);
+        EXPECT_TRUE(host.fileExisted);
+        ASSERT_FALSE(host.statuses.empty());
+        EXPECT_EQ(host.statuses.back(), "");
+        EXPECT_EQ(host.statuses[host.statuses.size() - 2], "Formating Output...");
+        for (const auto& status : host.statuses)
+            EXPECT_NE(std::find(phases.begin(), phases.end(), status), phases.end()) << status;
+        EXPECT_TRUE(temporary.empty());
+    }
+}
+
+TEST(CounterbalancedDesigns, CancelledGenerationEndsFeedbackAndLeavesNothing)
+{
+    // Cancelled at the start of the chain, and in its midst.
+    for (const int cancelAfter : {0, 2}) {
+        SCOPED_TRACE(cancelAfter);
+        PrivateTemporaryFolder temporary;
+        RecordingHost host;
+        host.cancelAfter = cancelAfter;
+        SeededRandomSource random(5);
+        DesignParameters p = latinSquare(300, 1);
+        EXPECT_THROW(GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host),
+                     GenerationCancelled);
+        if (cancelAfter > 0) {
+            EXPECT_EQ(host.lastProgress.total, UniformLatinSquareMoves(300));
+            EXPECT_LT(host.lastProgress.done, host.lastProgress.total);
+        }
+        EXPECT_EQ(host.ended, 1);
+        EXPECT_EQ(host.handOvers, 0);
+        EXPECT_EQ(host.statuses.back(), "");
+        EXPECT_TRUE(p.ShuffledMatrix.empty());
+        EXPECT_TRUE(temporary.empty());
+    }
+}
+
+TEST(CounterbalancedDesigns, WarnsWhenParticipantsDoNotCompleteTheSquare)
+{
+    struct Case
+    {
+        std::vector<int> levels;
+        int participants;
+        WithinSubjectsOrder order;
+        const char* warning; // nullptr: none
+    };
+    const std::vector<Case> cases{
+        {{2, 3}, 12, WithinSubjectsOrder::Latin, nullptr},
+        {{2, 3}, 13, WithinSubjectsOrder::Latin, "not a multiple of 6,"},
+        {{5}, 5, WithinSubjectsOrder::Balanced, "not a multiple of 10,"},
+        {{5}, 20, WithinSubjectsOrder::Balanced, nullptr},
+        {{2, 2}, 3, WithinSubjectsOrder::Random, nullptr},
+    };
+    for (const auto& c : cases) {
+        const DesignParameters p = within(c.levels, c.participants);
+        const auto warning = CounterbalancingWarning(p, c.order);
+        ASSERT_EQ(warning.has_value(), c.warning != nullptr) << c.participants;
+        if (warning) {
+            EXPECT_NE(warning->find(c.warning), std::string::npos) << *warning;
+        }
+    }
+}
+
+TEST(CounterbalancedDesigns, RefusesWhatTheWizardCouldNotProduce)
+{
+    SeededRandomSource random(1);
+    struct Refused
+    {
+        const char* name;
+        DesignParameters parameters;
+        bool square;
+    };
+    std::vector<Refused> cases;
+    cases.push_back({"order 501", latinSquare(501, 1), true});
+    cases.push_back({"order 1", latinSquare(1, 1), true});
+    cases.push_back({"letters above 26", latinSquare(27, 0), true});
+    cases.push_back({"not a square", within({2, 2}, 4), true});
+    cases.push_back({"no participants", within({2, 2}, 0), false});
+    cases.push_back({"1001 participants", within({2, 2}, 1001), false});
+    cases.push_back({"not within subjects", latinSquare(4, 0), false});
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingHost host;
+        if (c.square)
+            EXPECT_THROW(
+                GenerateLatinSquare(c.parameters, LatinSquareMethod::Balanced, random, host),
+                DesignError);
+        else
+            EXPECT_THROW(
+                GenerateWithinSubjects(c.parameters, WithinSubjectsOrder::Latin, random, host),
+                DesignError);
+        EXPECT_EQ(host.handOvers, 0);
+    }
+}

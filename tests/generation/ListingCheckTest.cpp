@@ -1,0 +1,422 @@
+// The listing checker: it accepts what every generator writes, and names the first
+// fault of a damaged listing with its line.
+#include "generation/ListingCheck.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "design/DesignParameters.h"
+#include "design/RandomSource.h"
+#include "generation/CounterbalancedDesigns.h"
+#include "generation/GenerateDesign.h"
+
+using namespace vexmo;
+using Verdict = ListingCheckResult::Verdict;
+
+namespace {
+
+using Variables = std::vector<std::pair<std::string, int>>;
+
+void setVariables(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
+                  const Variables& variables)
+{
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        levels.push_back(variables[i].second);
+        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
+    }
+}
+
+DesignParameters between(const Variables& variables, int participants)
+{
+    DesignParameters p;
+    p.DesignType = BetweenSubjects;
+    p.NumberOfVariables = static_cast<int>(variables.size());
+    p.NumberOfParticipants = participants;
+    setVariables(p.VariableLevels, p.VariableLabels, "V", variables);
+    return p;
+}
+
+DesignParameters within(const Variables& variables, int participants)
+{
+    DesignParameters p = between(variables, participants);
+    p.DesignType = WithinSubjects;
+    return p;
+}
+
+DesignParameters splitPlot(const Variables& betweenVariables, const Variables& withinVariables,
+                           int participants)
+{
+    DesignParameters p;
+    p.DesignType = SplitPlot;
+    p.NumberOfBetweenVariables = static_cast<int>(betweenVariables.size());
+    p.NumberOfWithinVariables = static_cast<int>(withinVariables.size());
+    p.NumberOfParticipants = participants;
+    setVariables(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", betweenVariables);
+    setVariables(p.WithinVariableLevels, p.WithinVariableLabels, "WV", withinVariables);
+    return p;
+}
+
+DesignParameters square(int size, int format)
+{
+    DesignParameters p;
+    p.DesignType = LatinSquare;
+    p.LatinSquareSize = static_cast<std::int16_t>(size);
+    p.LatinSquareFormat = static_cast<std::int16_t>(format);
+    return p;
+}
+
+std::vector<std::string> split(const std::string& listing)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < listing.size()) {
+        const std::size_t end = listing.find("\r\n", start);
+        lines.push_back(listing.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+std::string join(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\r\n";
+    return text;
+}
+
+std::string replaceField(const std::string& line, std::size_t field, const std::string& value)
+{
+    std::string result;
+    std::size_t start = 0;
+    for (std::size_t i = 0;; ++i) {
+        const std::size_t end = line.find(",\t", start);
+        const std::string current =
+            line.substr(start, end == std::string::npos ? end : end - start);
+        result += i == field ? value : current;
+        if (end == std::string::npos)
+            return result;
+        result += ",\t";
+        start = end + 2;
+    }
+}
+
+std::string fieldOf(const std::string& line, std::size_t field)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < field; ++i)
+        start = line.find(",\t", start) + 2;
+    const std::size_t end = line.find(",\t", start);
+    return line.substr(start, end == std::string::npos ? end : end - start);
+}
+
+struct Generated
+{
+    const char* name;
+    std::function<std::string(RandomSource&)> generate;
+    ListingKind kind;
+};
+
+std::vector<Generated> everyDesign()
+{
+    return {
+        {"BetweenOneVariable",
+         [](RandomSource& r) {
+             auto p = between({{"Dose", 3}}, 4);
+             return GenerateListing(p, r);
+         },
+         ListingKind::BetweenSubjects},
+        {"BetweenThreeVariablesOddNames",
+         [](RandomSource& r) {
+             auto p = between({{"", 2}, {"a, b (2 Levels)", 3}, {"Größe", 2}}, 2);
+             return GenerateListing(p, r);
+         },
+         ListingKind::BetweenSubjects},
+        {"WithinRandom",
+         [](RandomSource& r) {
+             auto p = within({{"Time", 2}, {"Task", 3}}, 7);
+             return GenerateListing(p, r);
+         },
+         ListingKind::WithinSubjects},
+        {"WithinLatinIncompleteBlock",
+         [](RandomSource& r) {
+             auto p = within({{"Time", 5}}, 12);
+             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Latin, r);
+         },
+         ListingKind::WithinSubjects},
+        {"WithinBalancedOdd",
+         [](RandomSource& r) {
+             auto p = within({{"Time", 3}, {"Task", 3}}, 36);
+             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+         },
+         ListingKind::WithinSubjects},
+        {"WithinBalancedEven",
+         [](RandomSource& r) {
+             auto p = within({{"Time", 2}, {"Task", 3}}, 13);
+             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+         },
+         ListingKind::WithinSubjects},
+        {"SplitPlotOneWithin",
+         [](RandomSource& r) {
+             auto p = splitPlot({{"Group", 2}}, {{"Time", 3}}, 2);
+             return GenerateListing(p, r);
+         },
+         ListingKind::SplitPlot},
+        {"SplitPlotTwoByTwo",
+         [](RandomSource& r) {
+             auto p = splitPlot({{"Group", 2}, {"Site", 3}}, {{"Time", 2}, {"Task", 3}}, 2);
+             return GenerateListing(p, r);
+         },
+         ListingKind::SplitPlot},
+        {"CyclicLetters",
+         [](RandomSource& r) {
+             auto p = square(26, 0);
+             return GenerateListing(p, r);
+         },
+         ListingKind::LatinSquare},
+        {"CyclicNumbers",
+         [](RandomSource& r) {
+             auto p = square(40, 1);
+             return GenerateListing(p, r);
+         },
+         ListingKind::LatinSquare},
+        {"Uniform",
+         [](RandomSource& r) {
+             auto p = square(9, 0);
+             return GenerateLatinSquareListing(p, LatinSquareMethod::Uniform, r);
+         },
+         ListingKind::LatinSquare},
+        {"BalancedOdd",
+         [](RandomSource& r) {
+             auto p = square(7, 1);
+             return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+         },
+         ListingKind::LatinSquare},
+        {"BalancedEven",
+         [](RandomSource& r) {
+             auto p = square(8, 0);
+             return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+         },
+         ListingKind::LatinSquare},
+    };
+}
+
+} // namespace
+
+class ListingCheckAccepts : public ::testing::TestWithParam<Generated>
+{};
+
+TEST_P(ListingCheckAccepts, WhatTheGeneratorWritesAlsoAsSavedOrWithLineFeeds)
+{
+    SeededRandomSource random(2026);
+    const std::string listing = GetParam().generate(random);
+    std::string lineFeeds;
+    for (const char c : listing) {
+        if (c != '\r')
+            lineFeeds += c;
+    }
+    // Saving adds one more CR LF to the window's text.
+    for (const std::string& text : {listing, listing + "\r\n", lineFeeds}) {
+        const ListingCheckResult result = CheckListing(text);
+        EXPECT_EQ(result.verdict, Verdict::Holds) << result.report();
+        EXPECT_EQ(result.exitStatus(), 0);
+        EXPECT_EQ(result.kind, GetParam().kind);
+        EXPECT_FALSE(result.summary.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryDesign, ListingCheckAccepts, ::testing::ValuesIn(everyDesign()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ListingCheck, SummaryCountsAndWhatHolds)
+{
+    SeededRandomSource random(8);
+    auto p = within({{"Time", 4}}, 10);
+    const auto result =
+        CheckListing(GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, random));
+    ASSERT_EQ(result.verdict, Verdict::Holds);
+    EXPECT_EQ(result.kindName, "within-subjects design in balanced Latin square orders");
+    const std::string report = result.report();
+    EXPECT_NE(report.find("10 participants"), std::string::npos) << report;
+    EXPECT_NE(report.find("each of the 2 complete blocks of 4"), std::string::npos) << report;
+    EXPECT_NE(report.find("not completely counterbalanced"), std::string::npos) << report;
+
+    auto b = between({{"Dose", 3}, {"Noise", 2}}, 5);
+    const auto groups = CheckListing(GenerateListing(b, random));
+    ASSERT_EQ(groups.verdict, Verdict::Holds);
+    EXPECT_NE(groups.report().find("6 conditions of 5 participants each"), std::string::npos)
+        << groups.report();
+}
+
+TEST(ListingCheck, TextsThatAreNoListing)
+{
+    for (const std::string text :
+         {"", "\r\n\r\n", "hello\r\n", "participant,condition\r\n1,2\r\n",
+          "4 x 4 Latin Sqare Design\r\n\r\nA,\tB\r\n", "2 x 2 Within Subjects Design (sorted)\r\n",
+          "2 x 2 Between Design\r\n", "Latin Square Design\r\n"}) {
+        const auto result = CheckListing(text);
+        EXPECT_EQ(result.verdict, Verdict::NotAListing) << text;
+        EXPECT_EQ(result.exitStatus(), 2);
+    }
+}
+
+struct Damage
+{
+    const char* name;
+    std::function<std::string(RandomSource&)> generate;
+    std::function<void(std::vector<std::string>&)> damage;
+    std::size_t line; // 0: a fault of the whole design
+    const char* fault;
+};
+
+class ListingCheckFaults : public ::testing::TestWithParam<Damage>
+{};
+
+TEST_P(ListingCheckFaults, NameTheFirstFaultAndItsLine)
+{
+    SeededRandomSource random(77);
+    auto lines = split(GetParam().generate(random));
+    GetParam().damage(lines);
+    const ListingCheckResult result = CheckListing(join(lines));
+    ASSERT_EQ(result.verdict, Verdict::Fault) << result.report();
+    EXPECT_EQ(result.exitStatus(), 1);
+    EXPECT_EQ(result.faultLine, GetParam().line) << result.fault;
+    EXPECT_NE(result.fault.find(GetParam().fault), std::string::npos) << result.report();
+}
+
+namespace {
+
+std::string betweenListing(RandomSource& r)
+{
+    auto p = between({{"Dose", 2}, {"Noise", 2}}, 2); // header on line 7, data 8 to 15
+    return GenerateListing(p, r);
+}
+
+std::string withinListing(RandomSource& r)
+{
+    auto p = within({{"Time", 2}, {"Task", 2}}, 3); // key on 7 and 8, data 9 to 11
+    return GenerateListing(p, r);
+}
+
+std::string balancedWithinListing(RandomSource& r)
+{
+    auto p = within({{"Time", 4}}, 8); // key on 6, data 7 to 14
+    return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+}
+
+std::string splitPlotListing(RandomSource& r)
+{
+    auto p = splitPlot({{"Group", 2}}, {{"Time", 2}, {"Task", 2}}, 2); // data 10 to 13
+    return GenerateListing(p, r);
+}
+
+std::string squareListing(RandomSource& r)
+{
+    auto p = square(5, 0); // rows on 3 to 7
+    return GenerateLatinSquareListing(p, LatinSquareMethod::Uniform, r);
+}
+
+std::string balancedSquareListing(RandomSource& r)
+{
+    auto p = square(4, 1);
+    return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+}
+
+// Makes field `to` repeat field `from` of a line.
+std::function<void(std::vector<std::string>&)> repeatField(std::size_t line, std::size_t from,
+                                                           std::size_t to)
+{
+    return [=](std::vector<std::string>& lines) {
+        lines[line - 1] = replaceField(lines[line - 1], to, fieldOf(lines[line - 1], from));
+    };
+}
+
+std::vector<Damage> damages()
+{
+    return {
+        {"BetweenLineRemoved", betweenListing, [](auto& lines) { lines.erase(lines.begin() + 10); },
+         11, "participant number 4 expected"},
+        {"BetweenLastLineRemoved", betweenListing, [](auto& lines) { lines.pop_back(); }, 0,
+         "not of equal size"},
+        {"BetweenLevelChanged", betweenListing,
+         [](auto& lines) {
+             const std::string level = fieldOf(lines[8], 1);
+             lines[8] = replaceField(lines[8], 1, level == "1" ? "2" : "1");
+         },
+         0, "not of equal size"},
+        {"BetweenLevelOutOfRange", betweenListing,
+         [](auto& lines) { lines[9] = replaceField(lines[9], 2, "3"); }, 10,
+         "outside the range 1 to 2"},
+        {"BetweenLeadingZero", betweenListing,
+         [](auto& lines) { lines[9] = replaceField(lines[9], 2, "01"); }, 10,
+         "not a plain whole number"},
+        {"BetweenHeaderLevelChanged", betweenListing,
+         [](auto& lines) { lines[6] = "SS,\tV1(2),\tV2(3)"; }, 7, "the column header expected"},
+        {"LegendDisagreesWithTitle", betweenListing,
+         [](auto& lines) { lines[4] = "V2 = Noise (3 Levels)"; }, 5, "as the title gives 2"},
+        {"BlankLineAfterTitleRemoved", withinListing,
+         [](auto& lines) { lines.erase(lines.begin() + 1); }, 2, "an empty line after the title"},
+        {"WithinRepeatedCondition", withinListing, repeatField(10, 1, 3), 10,
+         "appears twice in the order"},
+        {"WithinBrokenSeparator", withinListing,
+         [](auto& lines) { lines[9].replace(lines[9].find(",\t"), 2, ", "); }, 10,
+         "broken separator in field 1"},
+        {"WithinSeparatorWithoutTab", withinListing,
+         [](auto& lines) { lines[10].replace(lines[10].rfind(",\t"), 2, ","); }, 11,
+         "broken separator in field 4"},
+        {"WithinTrailingSeparator", withinListing, [](auto& lines) { lines[8] += ",\t"; }, 9,
+         "field 6 is empty"},
+        {"WithinKeyLevelChanged", withinListing,
+         [](auto& lines) { lines[7] = replaceField(lines[7], 2, "V2(1)"); }, 8,
+         "condition 2 should read \"V2(2)\""},
+        {"WithinConditionMissing", withinListing,
+         [](auto& lines) { lines[9] = lines[9].substr(0, lines[9].rfind(",\t")); }, 10,
+         "has 4 fields, 5 expected"},
+        {"WithinParticipantLineRemoved", withinListing,
+         [](auto& lines) { lines.erase(lines.begin() + 8); }, 9, "participant number 1 expected"},
+        {"BalancedOrdersNoLongerBalanced", balancedWithinListing,
+         [](auto& lines) { lines[7] = "2" + lines[6].substr(1); }, 8,
+         "takes position 1 more than once among participants 1 to 4"},
+        {"SplitPlotLineRemoved", splitPlotListing,
+         [](auto& lines) { lines.erase(lines.begin() + 10); }, 11, "participant number 2 expected"},
+        {"SplitPlotGroupChanged", splitPlotListing,
+         [](auto& lines) {
+             const std::string level = fieldOf(lines[9], 1);
+             lines[9] = replaceField(lines[9], 1, level == "1" ? "2" : "1");
+         },
+         0, "between-subject groups are not of equal size"},
+        {"SplitPlotRepeatedCondition", splitPlotListing, repeatField(12, 2, 5), 12,
+         "appears twice in the order"},
+        {"SquareRowNotAPermutation", squareListing, repeatField(4, 0, 1), 4,
+         "appears twice in the row"},
+        {"SquareRowRemoved", squareListing, [](auto& lines) { lines.erase(lines.begin() + 3); }, 6,
+         "the square has 4 rows, 5 expected"},
+        {"SquareRowAdded", squareListing, [](auto& lines) { lines.push_back(lines[2]); }, 8,
+         "more than its 5 rows"},
+        {"SquareColumnsBroken", squareListing,
+         [](auto& lines) {
+             // Swapped in the last row: the rows above already hold both symbols there.
+             const std::string first = fieldOf(lines[6], 0);
+             lines[6] = replaceField(replaceField(lines[6], 0, fieldOf(lines[6], 1)), 1, first);
+         },
+         7, "appears more than once in column 1"},
+        {"SquareLetterOutOfRange", squareListing,
+         [](auto& lines) { lines[2] = replaceField(lines[2], 0, "F"); }, 3,
+         "not one of the letters A to E"},
+        {"BalancedSquareWithCyclicRows", balancedSquareListing,
+         [](auto& lines) {
+             lines = {lines[0],       "", "1,\t2,\t3,\t4", "2,\t3,\t4,\t1", "3,\t4,\t1,\t2",
+                      "4,\t1,\t2,\t3"};
+         },
+         4, "the carry-over is not balanced"},
+        {"BalancedSquareTitleRows", balancedSquareListing,
+         [](auto& lines) { lines[0] = "8 x 4 Balanced Latin Square Design"; }, 1, "has 4"},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(DamagedListings, ListingCheckFaults, ::testing::ValuesIn(damages()),
+                         [](const auto& param) { return std::string(param.param.name); });
