@@ -1,10 +1,15 @@
 // The desktop program when the world around it fails, driven through the real wizard:
 // a temporary folder that cannot be made, Exit in the middle of the largest
-// generation, a split plot too large to hold, and the user's own files of the old
-// temporary names in the working folder.
+// generation, a split plot too large to hold, the user's own files of the old
+// temporary names in the working folder, and Save onto a full disk (a small tmpfs in
+// a mount namespace of the test's own).
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <sched.h>
 #include <sstream>
 #include <string>
+#include <sys/mount.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -12,6 +17,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -110,6 +116,19 @@ QByteArray contentOf(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
+// Why a private tmpfs cannot be had here, or empty once this process has its own mount
+// namespace, so that its mounts are seen by nobody else and go with it.
+QString enterPrivateMountNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return QStringLiteral("unshare(CLONE_NEWNS) is not permitted here: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("cannot make the mounts private: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
 } // namespace
 
 class DesktopFaultsTest : public QObject
@@ -126,10 +145,13 @@ private slots:
     void exitInTheLargestGenerationEndsTheProgramAtOnce();
     void filesOfTheTemporaryNamesSurviveEveryDesign_data();
     void filesOfTheTemporaryNamesSurviveEveryDesign();
+    void saveOntoAFullDiskIsReportedAndKeepsTheOldFile_data();
+    void saveOntoAFullDiskIsReportedAndKeepsTheOldFile();
 
 private:
     QTemporaryDir m_root;
     QString m_tmp;
+    QString m_noPrivateMounts;
 };
 
 void DesktopFaultsTest::initTestCase()
@@ -137,6 +159,7 @@ void DesktopFaultsTest::initTestCase()
     QVERIFY(m_root.isValid());
     m_tmp = m_root.filePath(QStringLiteral("tmp"));
     QVERIFY(QDir().mkpath(m_tmp));
+    m_noPrivateMounts = enterPrivateMountNamespace();
 }
 
 void DesktopFaultsTest::init()
@@ -328,6 +351,75 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
     for (const QString& name : names)
         QCOMPARE(contentOf(work.filePath(name)), "my own " + name.toUtf8() + "\r\n");
     QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("fillTheDisk");
+    QTest::addRow("replacing a file, too little space") << "Latin Square.txt" << false;
+    QTest::addRow("replacing a file, not one byte free") << "Latin Square.txt" << true;
+    QTest::addRow("a new file, too little space") << "new.txt" << false;
+    QTest::addRow("a new file, not one byte free") << "new.txt" << true;
+}
+
+void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, fillTheDisk);
+    if (!m_noPrivateMounts.isEmpty())
+        QSKIP(qPrintable(m_noPrivateMounts));
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray disk = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    const auto unmount = qScopeGuard([&] { ::umount(disk.constData()); });
+
+    const QByteArray old = "the researcher's own file\r\n";
+    {
+        QFile file(mountPoint.filePath(QStringLiteral("Latin Square.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    if (fillTheDisk) {
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, '\0');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList before =
+        QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // A Latin square of 200 makes a listing of some 180 kB.
+    ProgramFixture f;
+    runKeys(f, {"down", "down", "down", "N", "pick:200 x 200", "N", "N"});
+    QVERIFY(f.output() && f.output()->isVisible());
+    const QString listing = f.outputBox()->toPlainText();
+    const QString path = mountPoint.filePath(target);
+    f.dialogs.saveAnswers = {path};
+    f.dialogs.questionAnswers = {true};
+    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    const QString message = f.dialogs.errors.first();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+    QCOMPARE(contentOf(mountPoint.filePath(QStringLiteral("Latin Square.txt"))), old);
+    QCOMPARE(
+        QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        before);
+    // Nothing is lost: the listing is still there and can be saved elsewhere.
+    QCOMPARE(f.outputBox()->toPlainText(), listing);
+    const QString elsewhere = m_root.filePath(QStringLiteral("Latin Square.txt"));
+    f.dialogs.saveAnswers = {elsewhere};
+    f.dialogs.questionAnswers = {true};
+    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY(contentOf(elsewhere).startsWith("200 x 200 Latin Square Design\r\n"));
+    QFile::remove(elsewhere);
 }
 
 QTEST_MAIN(DesktopFaultsTest)
