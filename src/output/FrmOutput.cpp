@@ -96,10 +96,19 @@ bool writeSavedText(const QTextDocument& document, QIODevice& device)
     constexpr qsizetype kChunk = qsizetype(1) << 20;
     QByteArray buffer;
     buffer.reserve(kChunk + 4096);
+    // A full disk first takes part of a write without an error; the write of the rest
+    // then fails with the reason.
     const auto flush = [&] {
-        const bool written = device.write(buffer) == buffer.size();
+        qsizetype done = 0;
+        while (done < buffer.size()) {
+            const qint64 written = device.write(buffer.constData() + done, buffer.size() - done);
+            if (written <= 0)
+                break;
+            done += static_cast<qsizetype>(written);
+        }
+        const bool complete = done == buffer.size();
         buffer.clear();
-        return written;
+        return complete;
     };
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         QString text = block.text();
@@ -318,8 +327,9 @@ bool FrmOutput::writeListing(const QString& fileName)
         BusyPointer busy;
         QSaveFile file(fileName);
         // Nothing reaches the named file unless every byte was written: an existing
-        // file stays as it was.
-        if (!file.open(QIODevice::WriteOnly))
+        // file stays as it was. Unbuffered, so that a write that fails (a full disk)
+        // says why; a failure found only by commit() has no reason to give.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             reason = file.errorString();
         else if (!writeSavedText(*RichTextBox1->document(), file))
             reason = file.errorString();

@@ -1,0 +1,426 @@
+// The desktop program when the world around it fails, driven through the real wizard:
+// a temporary folder that cannot be made, Exit in the middle of the largest
+// generation, a split plot too large to hold, the user's own files of the old
+// temporary names in the working folder, and Save onto a full disk (a small tmpfs in
+// a mount namespace of the test's own).
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sched.h>
+#include <sstream>
+#include <string>
+#include <sys/mount.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "design/RandomSource.h"
+#include "output/FrmOutput.h"
+#include "support/ProgramFixture.h"
+#include "wizard/FrmWizard.h"
+
+using namespace vexmo;
+using vexmo::test::ProgramFixture;
+
+namespace {
+
+// N: Next, down: arrow key, pick:X, var:Name:levels.
+void runKeys(ProgramFixture& f, const QStringList& keys)
+{
+    for (const QString& action : keys) {
+        if (action == u"N") {
+            f.next();
+        } else if (action == u"down") {
+            f.key(Qt::Key_Down);
+        } else if (action.startsWith(u"pick:")) {
+            f.pick(action.mid(5));
+        } else if (action.startsWith(u"var:")) {
+            const QStringList parts = action.split(u':');
+            f.enterVariable(parts[1], parts[2].toInt());
+        }
+    }
+}
+
+// To the Finish step of each kind of design.
+const QList<QPair<const char*, QStringList>>& designsToFinish()
+{
+    static const QList<QPair<const char*, QStringList>> designs = {
+        {"between subjects", {"N", "pick:3", "N", "pick:2", "N", "var:Dose:3", "var:Noise:2"}},
+        {"within subjects", {"down", "N", "pick:4", "N", "N", "var:Time:4"}},
+        {"split plot",
+         {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "pick:2", "N", "var:Time:2",
+          "var::3"}},
+        {"Latin square", {"down", "down", "down", "N", "pick:5 x 5", "N", "N"}},
+    };
+    return designs;
+}
+
+// The largest within-subjects design: 1000 participants, 9800 conditions.
+void enterLargestWithinDesign(ProgramFixture& f)
+{
+    runKeys(f, {"down", "N", "pick:1000", "N", "pick:5", "N", "var:A:10", "var:B:10", "var:C:7",
+                "var:D:7", "var:E:2"});
+    QCOMPARE(f.wizard().currentStep(), 5);
+}
+
+void enterTooLargeSplitPlot(ProgramFixture& f)
+{
+    runKeys(f, {"down", "down", "N", "pick:100", "N", "pick:10", "N"});
+    for (int v = 0; v < 10; ++v)
+        f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
+    runKeys(f, {"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
+    QCOMPARE(f.wizard().currentStep(), 7);
+}
+
+QStringList generationFolders(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("vexmo-*")},
+                                  QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+void setTmpdir(const QString& folder)
+{
+    qputenv("TMPDIR", QFile::encodeName(folder));
+}
+
+// Peak resident memory since the last reset, in KiB; -1 where the kernel offers none.
+long peakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    }
+    return -1;
+}
+
+bool resetPeakResident()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return clear.good();
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Why a private tmpfs cannot be had here, or empty once this process has its own mount
+// namespace, so that its mounts are seen by nobody else and go with it.
+QString enterPrivateMountNamespace()
+{
+    if (::unshare(CLONE_NEWNS) != 0)
+        return QStringLiteral("unshare(CLONE_NEWNS) is not permitted here: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return QStringLiteral("cannot make the mounts private: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return {};
+}
+
+} // namespace
+
+class DesktopFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void aTemporaryFolderThatCannotBeMadeIsReported_data();
+    void aTemporaryFolderThatCannotBeMadeIsReported();
+    void aSplitPlotTooLargeToHoldIsRefusedBeforeMemoryIsTaken();
+    void exitInTheLargestGenerationEndsTheProgramAtOnce_data();
+    void exitInTheLargestGenerationEndsTheProgramAtOnce();
+    void filesOfTheTemporaryNamesSurviveEveryDesign_data();
+    void filesOfTheTemporaryNamesSurviveEveryDesign();
+    void saveOntoAFullDiskIsReportedAndKeepsTheOldFile_data();
+    void saveOntoAFullDiskIsReportedAndKeepsTheOldFile();
+
+private:
+    QTemporaryDir m_root;
+    QString m_tmp;
+    QString m_noPrivateMounts;
+};
+
+void DesktopFaultsTest::initTestCase()
+{
+    QVERIFY(m_root.isValid());
+    m_tmp = m_root.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkpath(m_tmp));
+    m_noPrivateMounts = enterPrivateMountNamespace();
+}
+
+void DesktopFaultsTest::init()
+{
+    setTmpdir(m_tmp);
+}
+
+void DesktopFaultsTest::aTemporaryFolderThatCannotBeMadeIsReported_data()
+{
+    QTest::addColumn<int>("design");
+    QTest::addColumn<QString>("tmpdir");
+    QTest::addColumn<QString>("reason");
+    const QString file = m_root.filePath(QStringLiteral("a-file"));
+    QFile regular(file);
+    QVERIFY(regular.open(QIODevice::WriteOnly));
+    regular.write("not a folder");
+    regular.close();
+    const QString missing = m_root.filePath(QStringLiteral("missing"));
+    for (int i = 0; i < designsToFinish().size(); ++i) {
+        const char* design = designsToFinish()[i].first;
+        QTest::addRow("%s, missing folder", design) << i << missing << "No such file or directory";
+        QTest::addRow("%s, regular file", design) << i << file << "Not a directory";
+        QTest::addRow("%s, through a regular file", design)
+            << i << file + QStringLiteral("/tmp") << "Not a directory";
+    }
+}
+
+void DesktopFaultsTest::aTemporaryFolderThatCannotBeMadeIsReported()
+{
+    QFETCH(int, design);
+    QFETCH(QString, tmpdir);
+    QFETCH(QString, reason);
+    ProgramFixture f;
+    runKeys(f, designsToFinish()[design].second);
+    const int finishStep = f.wizard().currentStep();
+    setTmpdir(tmpdir);
+    f.next();
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    const QString message = f.dialogs.errors.first();
+    QVERIFY2(message.contains(QStringLiteral("temporary folder")), qPrintable(message));
+    QVERIFY2(message.contains(tmpdir), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // Back on the Finish step with every button working, nothing shown.
+    QCOMPARE(f.wizard().currentStep(), finishStep);
+    QCOMPARE(f.stepLabel(), QStringLiteral("Step %1").arg(finishStep));
+    QVERIFY(f.wizard().isVisible());
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(f.button("cmdBack")->isEnabled());
+    QVERIFY(f.wizard().cursor().shape() != Qt::WaitCursor);
+    QCOMPARE(f.wizard().statusText(), QString());
+    QVERIFY(!f.output());
+    QVERIFY(!f.program->hasEnded());
+
+    // Once the folder can be made, the same Finish gives the design.
+    setTmpdir(m_tmp);
+    f.next();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY(f.output() && f.output()->isVisible());
+    QVERIFY(!f.outputBox()->toPlainText().isEmpty());
+    QVERIFY(!f.wizard().isVisible());
+    QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::aSplitPlotTooLargeToHoldIsRefusedBeforeMemoryIsTaken()
+{
+    ProgramFixture f;
+    enterTooLargeSplitPlot(f);
+    if (!resetPeakResident())
+        QSKIP("this kernel cannot reset the peak resident memory (/proc/self/clear_refs)");
+    const long before = peakResidentKiB();
+    f.next();
+    const long grown = peakResidentKiB() - before;
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    // 100 x 2^10 participants, each with 1 + 10 + 9800 fields: about 2 GB of cells.
+    QVERIFY2(f.dialogs.errors.first().contains(
+                 QStringLiteral("102,400 participants x 9,811 fields make 1,004,646,400 cells")),
+             qPrintable(f.dialogs.errors.first()));
+    QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+    QVERIFY(!f.output());
+    QCOMPARE(f.wizard().currentStep(), 7);
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce_data()
+{
+    // Each phase at its first yield, and the two long ones (a few hundred milliseconds
+    // each) when they are well under way.
+    QTest::addColumn<QString>("phase");
+    QTest::addColumn<int>("intoPhase"); // milliseconds
+    QTest::addRow("as the design is laid out") << "Generating Design..." << 0;
+    QTest::addRow("as the columns are shuffled") << "Randomizing Columns..." << 0;
+    QTest::addRow("well into the shuffle") << "Randomizing Columns..." << 50;
+    QTest::addRow("as the listing is written") << "Formating Output..." << 0;
+    QTest::addRow("well into the listing") << "Formating Output..." << 50;
+}
+
+void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
+{
+    QFETCH(QString, phase);
+    QFETCH(int, intoPhase);
+    ProgramFixture f;
+    SeededRandomSource seeded(5);
+    f.random.source = &seeded;
+    enterLargestWithinDesign(f);
+
+    // The click comes as the user's would: an event taken while the generator yields.
+    QElapsedTimer sincePhase;
+    QElapsedTimer sinceExit;
+    qint64 endedAfter = -1;
+    connect(f.program.get(), &ModSubMain::programEnded, this,
+            [&] { endedAfter = sinceExit.elapsed(); });
+    QTimer watcher;
+    watcher.setInterval(1);
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        if (sinceExit.isValid() || f.wizard().statusText() != phase)
+            return;
+        if (!sincePhase.isValid())
+            sincePhase.start();
+        if (sincePhase.elapsed() < intoPhase)
+            return;
+        sinceExit.start();
+        QTest::mouseClick(f.button("cmdCancel"), Qt::LeftButton);
+    });
+    watcher.start();
+    f.next();
+    watcher.stop();
+
+    QVERIFY2(sinceExit.isValid(), "the phase was never seen");
+    QVERIFY(f.program->hasEnded());
+    QVERIFY2(endedAfter >= 0 && endedAfter < 1000,
+             qPrintable(QStringLiteral("ended %1 ms after Exit").arg(endedAfter)));
+    QVERIFY(!f.output());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign_data()
+{
+    QTest::addColumn<int>("design");
+    QTest::addColumn<bool>("tmpdirIsTheWorkingFolder");
+    for (int i = 0; i < designsToFinish().size(); ++i) {
+        QTest::addRow("%s", designsToFinish()[i].first) << i << false;
+        QTest::addRow("%s, TMPDIR the working folder", designsToFinish()[i].first) << i << true;
+    }
+}
+
+void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
+{
+    QFETCH(int, design);
+    QFETCH(bool, tmpdirIsTheWorkingFolder);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QStringList names = {QStringLiteral("data.tmp"), QStringLiteral("data0.tmp"),
+                               QStringLiteral("data1.tmp")};
+    for (const QString& name : names) {
+        QFile file(work.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("my own " + name.toUtf8() + "\r\n");
+    }
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    if (tmpdirIsTheWorkingFolder)
+        setTmpdir(work.path());
+
+    {
+        ProgramFixture f;
+        runKeys(f, designsToFinish()[design].second);
+        f.next();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(f.output() && f.output()->isVisible());
+        // Start Over and the same design again.
+        f.program->Main();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f.wizardWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
+        runKeys(f, designsToFinish()[design].second);
+        f.next();
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(f.output()->isVisible());
+    }
+
+    QVERIFY(QDir::setCurrent(previous));
+    QStringList left =
+        QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QCOMPARE(left, names);
+    for (const QString& name : names)
+        QCOMPARE(contentOf(work.filePath(name)), "my own " + name.toUtf8() + "\r\n");
+    QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("fillTheDisk");
+    QTest::addRow("replacing a file, too little space") << "Latin Square.txt" << false;
+    QTest::addRow("replacing a file, not one byte free") << "Latin Square.txt" << true;
+    QTest::addRow("a new file, too little space") << "new.txt" << false;
+    QTest::addRow("a new file, not one byte free") << "new.txt" << true;
+}
+
+void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, fillTheDisk);
+    if (!m_noPrivateMounts.isEmpty())
+        QSKIP(qPrintable(m_noPrivateMounts));
+    QTemporaryDir mountPoint;
+    QVERIFY(mountPoint.isValid());
+    const QByteArray disk = QFile::encodeName(mountPoint.path());
+    if (::mount("tmpfs", disk.constData(), "tmpfs", 0, "size=64k") != 0)
+        QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    const auto unmount = qScopeGuard([&] { ::umount(disk.constData()); });
+
+    const QByteArray old = "the researcher's own file\r\n";
+    {
+        QFile file(mountPoint.filePath(QStringLiteral("Latin Square.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    if (fillTheDisk) {
+        QFile filler(mountPoint.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(512, '\0');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList before =
+        QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    // A Latin square of 200 makes a listing of some 180 kB.
+    ProgramFixture f;
+    runKeys(f, {"down", "down", "down", "N", "pick:200 x 200", "N", "N"});
+    QVERIFY(f.output() && f.output()->isVisible());
+    const QString listing = f.outputBox()->toPlainText();
+    const QString path = mountPoint.filePath(target);
+    f.dialogs.saveAnswers = {path};
+    f.dialogs.questionAnswers = {true};
+    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    const QString message = f.dialogs.errors.first();
+    QVERIFY2(message.contains(QDir::toNativeSeparators(path)), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("No space left on device")), qPrintable(message));
+    QCOMPARE(contentOf(mountPoint.filePath(QStringLiteral("Latin Square.txt"))), old);
+    QCOMPARE(
+        QDir(mountPoint.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        before);
+    // Nothing is lost: the listing is still there and can be saved elsewhere.
+    QCOMPARE(f.outputBox()->toPlainText(), listing);
+    const QString elsewhere = m_root.filePath(QStringLiteral("Latin Square.txt"));
+    f.dialogs.saveAnswers = {elsewhere};
+    f.dialogs.questionAnswers = {true};
+    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY(contentOf(elsewhere).startsWith("200 x 200 Latin Square Design\r\n"));
+    QFile::remove(elsewhere);
+}
+
+QTEST_MAIN(DesktopFaultsTest)
+#include "DesktopFaultsTest.moc"

@@ -1,0 +1,335 @@
+#!/usr/bin/python3
+"""vexmo-cli when the world around it fails: a temporary folder that cannot be made or
+fills up, an output place that cannot be written or a disk that is full, a design too
+large to hold, and files of the old temporary names in the working folder. Each case
+checks that the user is told in one line and that nothing is lost: no partial file,
+no temporary left behind, an existing file unchanged.
+
+Full disks are small tmpfs mounts in a private mount namespace: the script runs itself
+again under `unshare -m` when it may (root); otherwise those cases are skipped.
+
+Usage: cli_faults_test.py VEXMO_CLI [TestCaseName ...]
+"""
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # nothing written into the source tree
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from cli_test import Design, check_listing, snapshot, variables_of  # noqa: E402
+
+EXE = None
+IN_NAMESPACE_FLAG = "--in-private-mount-namespace"
+NAMESPACE_PROBLEM = None  # why full-disk cases cannot run here, or None
+SANITIZED = os.environ.get("VEXMO_SANITIZED") == "1"
+
+OWN_FILE = b"the researcher's own file\r\n"
+LARGEST_WITHIN = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
+TOO_LARGE_SPLIT_PLOT = Design("split-plot", 100, between=variables_of(10),
+                              within=variables_of(5, first=[10, 10, 7, 7, 2]))
+# One design of each kind that takes 100 to 800 kB in every format.
+MEDIUM_DESIGNS = {
+    "between subjects": Design("between-subjects", 100, variables_of(5, first=[6])),
+    "within subjects": Design("within-subjects", 300, variables_of(2, first=[10, 10])),
+    "split plot": Design("split-plot", 100, between=variables_of(2),
+                         within=variables_of(2, first=[10, 10])),
+    "Latin square": Design("latin-square", size=200),
+}
+
+
+def run(args, cwd=None, env=None, limits=None):
+    """Runs vexmo-cli; returns status, standard output and standard error."""
+    environment = dict(os.environ, **(env or {}))
+
+    def before_exec():
+        for resource_kind, value in (limits or {}).items():
+            resource.setrlimit(resource_kind, (value, value))
+
+    process = subprocess.Popen([EXE] + list(args), cwd=cwd, env=environment,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               preexec_fn=before_exec if limits else None)
+    out, err = process.communicate(timeout=300)
+    return process.returncode, out, err
+
+
+def peak_rss_of(args, cwd):
+    """Runs vexmo-cli with standard output thrown away; returns status, standard error
+    and the peak RSS of that run alone, in KiB."""
+    pipe_read, pipe_write = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(pipe_read)
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.dup2(pipe_write, 2)
+        try:
+            os.chdir(cwd)
+            os.execv(EXE, [EXE] + list(args))
+        finally:
+            os._exit(127)
+    os.close(pipe_write)
+    with os.fdopen(pipe_read, "rb") as err_pipe:
+        err = err_pipe.read()
+    _, status, usage = os.wait4(pid, 0)
+    return os.waitstatus_to_exitcode(status), err, usage.ru_maxrss
+
+
+class Fixture(unittest.TestCase):
+    """A working folder holding the researcher's keep.txt, and a TMPDIR of its own."""
+
+    def setUp(self):
+        self._root = tempfile.TemporaryDirectory(prefix="vexmo-faults-")
+        self.root = self._root.name
+        self.work = os.path.join(self.root, "work")
+        self.tmp = os.path.join(self.root, "tmp")
+        os.mkdir(self.work)
+        os.mkdir(self.tmp)
+        self.write(os.path.join(self.work, "keep.txt"), OWN_FILE)
+        self.mounts = []
+
+    def tearDown(self):
+        for mount in reversed(self.mounts):
+            subprocess.run(["umount", mount], check=False)
+        self._root.cleanup()
+
+    @staticmethod
+    def write(path, content):
+        with open(path, "wb") as file:
+            file.write(content)
+
+    def tmpfs(self, name, options):
+        """A small tmpfs at ROOT/name, visible to this process and its children only."""
+        if NAMESPACE_PROBLEM:
+            self.skipTest(NAMESPACE_PROBLEM)
+        path = os.path.join(self.root, name)
+        os.mkdir(path)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", path],
+                                 stderr=subprocess.PIPE)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: " + mounted.stderr.decode().strip())
+        self.mounts.append(path)
+        return path
+
+    def fill(self, folder):
+        """Fills the file system of the folder to its last byte."""
+        descriptor = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT)
+        try:
+            while os.write(descriptor, b"\0" * 512) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(descriptor)
+
+    def assert_one_error_line(self, status, out, err, expected_status, pattern):
+        self.assertEqual(status, expected_status, err)
+        self.assertEqual(out, b"", "nothing on standard output")
+        message = err.decode("utf-8")
+        self.assertEqual(message.count("\n"), 1, message)
+        self.assertTrue(message.endswith("\n"), message)
+        self.assertRegex(message, r"^vexmo-cli: .*" + pattern)
+
+    def assert_no_vexmo_folder(self, folder):
+        left = [n for n in os.listdir(folder) if n.startswith("vexmo-")]
+        self.assertEqual(left, [], "the private temporary folder is gone")
+
+
+class TemporaryFolder(Fixture):
+    def test_a_temporary_folder_that_cannot_be_made_is_reported(self):
+        regular = os.path.join(self.root, "a-file")
+        self.write(regular, b"not a folder")
+        places = {
+            "missing folder": (os.path.join(self.root, "missing"), "No such file or directory"),
+            "missing folder two levels down": (os.path.join(self.root, "missing", "deeper"),
+                                               "No such file or directory"),
+            "regular file": (regular, "Not a directory"),
+            "path through a regular file": (os.path.join(regular, "tmp"), "Not a directory"),
+        }
+        for place, (tmpdir, reason) in places.items():
+            for output in ([], ["--output", "keep.txt"], ["--output", "new.txt"]):
+                for name, design in MEDIUM_DESIGNS.items():
+                    with self.subTest(place=place, output=output, design=name):
+                        before = snapshot(self.root)
+                        status, out, err = run(design.args(seed=1) + output, cwd=self.work,
+                                               env={"TMPDIR": tmpdir})
+                        self.assert_one_error_line(
+                            status, out, err, 1,
+                            f'temporary folder in "{tmpdir}": {reason}$')
+                        self.assertEqual(snapshot(self.root), before, "nothing is changed")
+
+    def test_a_temporary_folder_on_a_full_disk_is_reported(self):
+        # 64 KiB of space holds none of the medium listings; two inodes hold the root
+        # and nothing more, so even the private folder cannot be made.
+        target = os.path.join(self.work, "keep.txt")
+        for label, options, pattern in (
+                ("no space", "size=64k", r'Cannot write the temporary file ".*/data[01]?\.tmp": '
+                                         r"No space left on device$"),
+                ("no inode for the folder", "size=1m,nr_inodes=1",
+                 r'Cannot make a temporary folder in ".*": No space left on device$'),
+                ("no inode for the files", "size=1m,nr_inodes=2",
+                 r'Cannot create the temporary file ".*/data[01]?\.tmp": '
+                 r"No space left on device$")):
+            tmpdir = self.tmpfs(f"tmp-{label.replace(' ', '-')}", options)
+            for name, design in MEDIUM_DESIGNS.items():
+                for output in ([], ["--output", target], ["--output", "new.txt"]):
+                    with self.subTest(label=label, design=name, output=output):
+                        before = snapshot(self.work)
+                        status, out, err = run(design.args(seed=1) + output, cwd=self.work,
+                                               env={"TMPDIR": tmpdir})
+                        self.assert_one_error_line(status, out, err, 1, pattern)
+                        self.assertEqual(snapshot(self.work), before, "nothing is changed")
+                        self.assertEqual(os.listdir(tmpdir), [], "the temporary files are gone")
+            # The same place works again once there is room.
+            subprocess.run(["mount", "-o", "remount,size=8m,nr_inodes=100", tmpdir], check=True)
+            design = MEDIUM_DESIGNS["split plot"]
+            status, out, err = run(design.args(seed=1), cwd=self.work, env={"TMPDIR": tmpdir})
+            self.assertEqual((status, err), (0, b""))
+            check_listing(self, design, out)
+            self.assertEqual(os.listdir(tmpdir), [])
+
+
+class OutputPlaces(Fixture):
+    def test_an_output_place_that_cannot_be_written_is_reported(self):
+        places = {
+            "folder that does not exist": ("missing/design.txt",
+                                           r'"missing/design\.txt": the folder "missing" does '
+                                           r"not exist$"),
+            "folder two levels down that does not exist": (
+                "missing/deeper/design.txt", r'the folder "missing/deeper" does not exist$'),
+            "path through a regular file": ("keep.txt/design.txt",
+                                            r'cannot write "keep\.txt/design\.txt": '
+                                            r"Not a directory$"),
+            "an existing folder": (".", r'cannot write "\.": it is a folder$'),
+        }
+        for place, (output, pattern) in places.items():
+            for fmt in ("listing", "csv", "json"):
+                with self.subTest(place=place, format=fmt):
+                    before = snapshot(self.root)
+                    design = MEDIUM_DESIGNS["within subjects"]
+                    status, out, err = run(design.args(seed=1, fmt=fmt, output=output),
+                                           cwd=self.work, env={"TMPDIR": self.tmp})
+                    self.assert_one_error_line(status, out, err, 1, pattern)
+                    self.assertEqual(snapshot(self.root), before, "nothing is changed")
+
+    def test_an_output_onto_a_full_disk_is_reported_and_the_old_file_kept(self):
+        cases = {
+            # The old file and a few kilobytes fit; none of the listings does.
+            "too little space": ("size=64k", False),
+            "not one byte free": ("size=64k", True),
+            "no inode for the new content": ("size=8m,nr_inodes=2", False),
+        }
+        for case, (options, fill) in cases.items():
+            disk = self.tmpfs(case.replace(" ", "-"), options)
+            self.write(os.path.join(disk, "design.txt"), OWN_FILE)
+            if fill:
+                self.fill(disk)
+            for name, design in MEDIUM_DESIGNS.items():
+                for fmt in ("listing", "csv", "json"):
+                    for target in ("design.txt", "new.txt"):
+                        with self.subTest(case=case, design=name, format=fmt, target=target):
+                            before = snapshot(disk)
+                            status, out, err = run(
+                                design.args(seed=1, fmt=fmt, output=os.path.join(disk, target)),
+                                cwd=self.work, env={"TMPDIR": self.tmp})
+                            self.assert_one_error_line(
+                                status, out, err, 1,
+                                rf'cannot write "{disk}/{target}": No space left on device$')
+                            self.assertEqual(snapshot(disk), before,
+                                             "no partial file, the old one unchanged")
+                            self.assert_no_vexmo_folder(self.tmp)
+            with open(os.path.join(disk, "design.txt"), "rb") as kept:
+                self.assertEqual(kept.read(), OWN_FILE)
+
+
+class TooLargeToHold(Fixture):
+    def test_a_split_plot_too_large_to_hold_is_refused_before_memory_is_taken(self):
+        # 100 x 2^10 participants with 9800 within conditions each: 10^9 cells, which
+        # would take gigabytes.
+        rows = 100 * 2**10
+        fields = 1 + 10 + 10 * 10 * 7 * 7 * 2
+        size = f"{rows:,} participants x {fields:,} fields make {rows * fields:,} cells"
+        for output in ([], ["--output", "keep.txt"]):
+            with self.subTest(output=output):
+                before = snapshot(self.work)
+                status, err, peak = peak_rss_of(TOO_LARGE_SPLIT_PLOT.args(seed=1) + output,
+                                                cwd=self.work)
+                self.assert_one_error_line(status, b"", err, 2, "too large to generate: " + size)
+                self.assertLess(peak, 64 * 1024, f"peak RSS {peak} KiB")
+                self.assertEqual(snapshot(self.work), before)
+
+    def test_the_refusal_needs_no_more_memory_than_a_small_design(self):
+        if SANITIZED:
+            self.skipTest("the sanitizers reserve terabytes of address space")
+        limit = {resource.RLIMIT_AS: 256 * 2**20}
+        status, out, err = run(TOO_LARGE_SPLIT_PLOT.args(seed=1), limits=limit)
+        self.assert_one_error_line(status, out, err, 2, "too large to generate")
+        # The limit leaves room for real work: the largest design that is allowed.
+        status, out, err = run(LARGEST_WITHIN.args(seed=1), limits=limit)
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(out.count(b"\r\n"), 3 + 5 + 1 + 5 + 1000)
+
+
+class UserFilesSurvive(Fixture):
+    NAMES = ("data.tmp", "data0.tmp", "data1.tmp")
+
+    def test_files_of_the_temporary_names_survive_every_design(self):
+        for name in self.NAMES:
+            self.write(os.path.join(self.work, name), f"my own {name}\r\n".encode())
+        # TMPDIR empty: the system's /tmp.
+        cases = [(tmpdir, name, design, fmt) for tmpdir in (self.tmp, self.work, "")
+                 for name, design in MEDIUM_DESIGNS.items() for fmt in ("listing", "csv", "json")]
+        cases.append((self.work, "largest within subjects", LARGEST_WITHIN, "listing"))
+        for tmpdir, name, design, fmt in cases:
+            with self.subTest(tmpdir=tmpdir, design=name, format=fmt):
+                before = snapshot(self.work)
+                status, out, err = run(design.args(seed=3, fmt=fmt), cwd=self.work,
+                                       env={"TMPDIR": tmpdir})
+                self.assertEqual((status, err), (0, b""))
+                self.assertTrue(out)
+                self.assertEqual(snapshot(self.work), before)
+                self.assert_no_vexmo_folder(self.tmp)
+                self.assert_no_vexmo_folder(self.work)
+        # Written with --output into the working folder, beside them.
+        for name, design in MEDIUM_DESIGNS.items():
+            with self.subTest(output=name):
+                status, out, err = run(design.args(seed=3, output="design.txt"),
+                                       cwd=self.work, env={"TMPDIR": self.work})
+                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual(sorted(os.listdir(self.work)),
+                                 sorted(("design.txt", "keep.txt") + self.NAMES))
+                for kept in self.NAMES:
+                    with open(os.path.join(self.work, kept), "rb") as file:
+                        self.assertEqual(file.read(), f"my own {kept}\r\n".encode())
+
+
+def enter_private_mount_namespace():
+    """Runs this script again in a mount namespace of its own, so that its tmpfs mounts
+    are private to it and go with it. Returns only when that cannot be done."""
+    global NAMESPACE_PROBLEM
+    if IN_NAMESPACE_FLAG in sys.argv:
+        sys.argv.remove(IN_NAMESPACE_FLAG)
+        return
+    if os.geteuid() != 0:
+        NAMESPACE_PROBLEM = "mounting a small tmpfs needs root"
+        return
+    if not shutil.which("unshare"):
+        NAMESPACE_PROBLEM = "unshare (util-linux) is not installed"
+        return
+    probe = subprocess.run(["unshare", "-m", "--propagation", "private", "true"],
+                           stderr=subprocess.PIPE)
+    if probe.returncode != 0:
+        NAMESPACE_PROBLEM = "unshare -m is not permitted here: " + probe.stderr.decode().strip()
+        return
+    sys.stdout.flush()
+    os.execvp("unshare", ["unshare", "-m", "--propagation", "private", sys.executable,
+                          os.path.abspath(__file__), IN_NAMESPACE_FLAG] + sys.argv[1:])
+
+
+if __name__ == "__main__":
+    enter_private_mount_namespace()
+    EXE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[2:], verbosity=2)
