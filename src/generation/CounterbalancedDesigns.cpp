@@ -163,11 +163,12 @@ std::optional<std::string> CounterbalancingWarning(const DesignParameters& p,
     if (IsCompletelyCounterbalanced(method, conditions, p.NumberOfParticipants))
         return std::nullopt;
     const std::int64_t rows = RowsForCompleteCounterbalancing(method, conditions);
+    const bool one = p.NumberOfParticipants == 1;
     return "warning: " + std::to_string(p.NumberOfParticipants) +
-           " participants are not a multiple of " + std::to_string(rows) + ", the " +
-           std::to_string(rows) + " orders that complete counterbalancing of " +
-           std::to_string(conditions) + " conditions takes; the orders are counterbalanced " +
-           "only in part";
+           (one ? " participant is" : " participants are") + " not a multiple of " +
+           std::to_string(rows) + ", the " + std::to_string(rows) +
+           " orders that complete counterbalancing of " + std::to_string(conditions) +
+           " conditions takes; the orders are counterbalanced " + "only in part";
 }
 
 std::string LatinSquareTitle(LatinSquareMethod method, int size)

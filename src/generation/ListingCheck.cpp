@@ -560,16 +560,21 @@ private:
                                       : "";
         if (complete > 0)
             m_summary.push_back("every condition takes every position " + times(limit) + carry +
-                                " in each of the " + std::to_string(complete) +
-                                " complete blocks of " + std::to_string(rows) + " participants");
+                                (complete == 1 ? std::string(" in the one complete block of ")
+                                               : " in each of the " + std::to_string(complete) +
+                                                     " complete blocks of ") +
+                                std::to_string(rows) + " participants");
         if (rest > 0)
-            m_summary.push_back(
-                "not completely counterbalanced: the last " + std::to_string(rest) +
-                " participants fill " + std::to_string(rest) + " of the " + std::to_string(rows) +
-                " rows of a block, no condition taking a position" +
-                (m_orders == Orders::Balanced ? " or following another" : "") + " more than " +
-                times(limit) + " among them; complete counterbalancing takes a multiple of " +
-                std::to_string(rows) + " participants");
+            m_summary.push_back("not completely counterbalanced: " +
+                                (rest == 1 ? std::string("the last participant fills 1")
+                                           : "the last " + std::to_string(rest) +
+                                                 " participants fill " + std::to_string(rest)) +
+                                " of the " + std::to_string(rows) +
+                                " rows of a block, no condition taking a position" +
+                                (m_orders == Orders::Balanced ? " or following another" : "") +
+                                " more than " + times(limit) +
+                                " among them; complete counterbalancing takes a multiple of " +
+                                std::to_string(rows) + " participants");
     }
 
     void checkSplitPlot()

@@ -82,6 +82,8 @@ public:
         lastProgress = progress;
         if (cancelAfter >= 0 && events++ >= cancelAfter)
             throw GenerationCancelled();
+        if (cancelOnProgress && progress.total > 0)
+            throw GenerationCancelled();
     }
     void handOver(const std::filesystem::path& listingFile) override
     {
@@ -93,7 +95,8 @@ public:
     int started = 0;
     int ended = 0;
     int handOvers = 0;
-    int cancelAfter = -1; // events let through before cancelling
+    int cancelAfter = -1;          // events let through before cancelling
+    bool cancelOnProgress = false; // cancel once a phase reports its progress
     int events = 0;
     GenerationProgress lastProgress;
     bool fileExisted = false;
@@ -286,17 +289,19 @@ TEST(CounterbalancedDesigns, RunInTheGenerationFrameAndLeaveNoFiles)
 
 TEST(CounterbalancedDesigns, CancelledGenerationEndsFeedbackAndLeavesNothing)
 {
-    // Cancelled at the start of the chain, and in its midst.
-    for (const int cancelAfter : {0, 2}) {
-        SCOPED_TRACE(cancelAfter);
+    // Cancelled at the start of the chain, and in its midst (the first time events are
+    // processed while the chain reports its progress: when that is depends on speed).
+    for (const bool midway : {false, true}) {
+        SCOPED_TRACE(midway ? "midway" : "at the start");
         PrivateTemporaryFolder temporary;
         RecordingHost host;
-        host.cancelAfter = cancelAfter;
+        host.cancelAfter = midway ? -1 : 0;
+        host.cancelOnProgress = midway;
         SeededRandomSource random(5);
         DesignParameters p = latinSquare(300, 1);
         EXPECT_THROW(GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host),
                      GenerationCancelled);
-        if (cancelAfter > 0) {
+        if (midway) {
             EXPECT_EQ(host.lastProgress.total, UniformLatinSquareMoves(300));
             EXPECT_LT(host.lastProgress.done, host.lastProgress.total);
         }
