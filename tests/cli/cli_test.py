@@ -1057,8 +1057,10 @@ class Warning(unittest.TestCase):
                         continue
                     message = err.decode()
                     self.assertEqual(message.count("\n"), 1, message)
-                    self.assertRegex(message, rf"^vexmo-cli: warning: {design.participants} "
-                                              rf"participants are not a multiple of {rows}\b.*"
+                    counted = ("1 participant is" if design.participants == 1
+                               else f"{design.participants} participants are")
+                    self.assertRegex(message, rf"^vexmo-cli: warning: {counted} "
+                                              rf"not a multiple of {rows}\b.*"
                                               r"counterbalanced only in part\n$")
 
     def test_the_warning_comes_before_the_drawn_seed_and_with_an_output_file(self):
