@@ -32,23 +32,6 @@ using vexmo::test::ProgramFixture;
 
 namespace {
 
-// N: Next, down: arrow key, pick:X, var:Name:levels.
-void runKeys(ProgramFixture& f, const QStringList& keys)
-{
-    for (const QString& action : keys) {
-        if (action == u"N") {
-            f.next();
-        } else if (action == u"down") {
-            f.key(Qt::Key_Down);
-        } else if (action.startsWith(u"pick:")) {
-            f.pick(action.mid(5));
-        } else if (action.startsWith(u"var:")) {
-            const QStringList parts = action.split(u':');
-            f.enterVariable(parts[1], parts[2].toInt());
-        }
-    }
-}
-
 // To the Finish step of each kind of design.
 const QList<QPair<const char*, QStringList>>& designsToFinish()
 {
@@ -66,17 +49,17 @@ const QList<QPair<const char*, QStringList>>& designsToFinish()
 // The largest within-subjects design: 1000 participants, 9800 conditions.
 void enterLargestWithinDesign(ProgramFixture& f)
 {
-    runKeys(f, {"down", "N", "pick:1000", "N", "pick:5", "N", "var:A:10", "var:B:10", "var:C:7",
-                "var:D:7", "var:E:2"});
+    f.runKeys({"down", "N", "pick:1000", "N", "pick:5", "N", "var:A:10", "var:B:10", "var:C:7",
+               "var:D:7", "var:E:2"});
     QCOMPARE(f.wizard().currentStep(), 5);
 }
 
 void enterTooLargeSplitPlot(ProgramFixture& f)
 {
-    runKeys(f, {"down", "down", "N", "pick:100", "N", "pick:10", "N"});
+    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:10", "N"});
     for (int v = 0; v < 10; ++v)
         f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
-    runKeys(f, {"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
+    f.runKeys({"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
     QCOMPARE(f.wizard().currentStep(), 7);
 }
 
@@ -193,7 +176,7 @@ void DesktopFaultsTest::aTemporaryFolderThatCannotBeMadeIsReported()
     QFETCH(QString, tmpdir);
     QFETCH(QString, reason);
     ProgramFixture f;
-    runKeys(f, designsToFinish()[design].second);
+    f.runKeys(designsToFinish()[design].second);
     const int finishStep = f.wizard().currentStep();
     setTmpdir(tmpdir);
     f.next();
@@ -329,7 +312,7 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
 
     {
         ProgramFixture f;
-        runKeys(f, designsToFinish()[design].second);
+        f.runKeys(designsToFinish()[design].second);
         f.next();
         QVERIFY(f.dialogs.errors.isEmpty());
         QVERIFY(f.output() && f.output()->isVisible());
@@ -338,7 +321,7 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.wizardWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
-        runKeys(f, designsToFinish()[design].second);
+        f.runKeys(designsToFinish()[design].second);
         f.next();
         QVERIFY(f.dialogs.errors.isEmpty());
         QVERIFY(f.output()->isVisible());
@@ -395,7 +378,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
 
     // A Latin square of 200 makes a listing of some 180 kB.
     ProgramFixture f;
-    runKeys(f, {"down", "down", "down", "N", "pick:200 x 200", "N", "N"});
+    f.runKeys({"down", "down", "down", "N", "pick:200 x 200", "N", "N"});
     QVERIFY(f.output() && f.output()->isVisible());
     const QString listing = f.outputBox()->toPlainText();
     const QString path = mountPoint.filePath(target);

@@ -11,22 +11,15 @@
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/GenerateDesign.h"
+#include "support/DesignBuilders.h"
 
 using namespace vexmo;
+using vexmo::test::setVariables;
 using Verdict = ListingCheckResult::Verdict;
 
 namespace {
 
 using Variables = std::vector<std::pair<std::string, int>>;
-
-void setVariables(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
-                  const Variables& variables)
-{
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        levels.push_back(variables[i].second);
-        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
-    }
-}
 
 DesignParameters between(const Variables& variables, int participants)
 {

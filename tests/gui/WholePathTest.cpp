@@ -18,12 +18,14 @@
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "output/FrmOutput.h"
+#include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
 #include "wizard/FrmWizard.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
 using vexmo::test::ScriptedRandomSource;
+using vexmo::test::setVariables;
 
 namespace {
 
@@ -34,17 +36,6 @@ struct PathCase
     std::function<void(DesignParameters&)> expected;
     const char* title;
 };
-
-void setVariables(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
-                  const std::vector<std::pair<std::string, int>>& variables)
-{
-    levels.clear();
-    labels.clear();
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        levels.push_back(variables[i].second);
-        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
-    }
-}
 
 const std::vector<PathCase>& pathCases()
 {
@@ -109,22 +100,6 @@ const std::vector<PathCase>& pathCases()
     return cases;
 }
 
-void runKeys(ProgramFixture& f, const QStringList& keys)
-{
-    for (const QString& action : keys) {
-        if (action == u"N") {
-            f.next();
-        } else if (action == u"down") {
-            f.key(Qt::Key_Down);
-        } else if (action.startsWith(u"pick:")) {
-            f.pick(action.mid(5));
-        } else if (action.startsWith(u"var:")) {
-            const QStringList parts = action.split(u':');
-            f.enterVariable(parts[1], parts[2].toInt());
-        }
-    }
-}
-
 QStringList generationFolders()
 {
     return QDir(QString::fromLocal8Bit(qgetenv("TMPDIR")))
@@ -135,7 +110,7 @@ QStringList generationFolders()
 // two variables of 10 levels: about half a million draws.
 void enterLargeWithinDesign(ProgramFixture& f)
 {
-    runKeys(f, {"down", "N", "pick:1000", "N", "pick:2", "N", "var:A:10", "var:B:10"});
+    f.runKeys({"down", "N", "pick:1000", "N", "pick:2", "N", "var:A:10", "var:B:10"});
     QCOMPARE(f.wizard().currentStep(), 5);
 }
 
@@ -177,7 +152,7 @@ void WholePathTest::eachDesignToItsListing()
     QFETCH(int, row);
     const PathCase& c = pathCases()[static_cast<std::size_t>(row)];
     ProgramFixture f;
-    runKeys(f, c.keys);
+    f.runKeys(c.keys);
 
     DesignParameters expectedParameters;
     c.expected(expectedParameters);
@@ -244,10 +219,10 @@ void WholePathTest::aDesignTooLargeIsRefusedOnTheFinishStep()
 {
     // 1024 groups of 100 participants, each with 9800 within conditions.
     ProgramFixture f;
-    runKeys(f, {"down", "down", "N", "pick:100", "N", "pick:10", "N"});
+    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:10", "N"});
     for (int v = 0; v < 10; ++v)
         f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
-    runKeys(f, {"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
+    f.runKeys({"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
     QCOMPARE(f.wizard().currentStep(), 7);
 
     QString expectedMessage;
@@ -319,7 +294,7 @@ void WholePathTest::exitEndsTheProgram()
         // The generation stopped soon after, far short of its half a million draws.
         QVERIFY2(f.random.draws < 100000, qPrintable(QString::number(f.random.draws)));
     } else {
-        runKeys(f, {"N", "N"});
+        f.runKeys({"N", "N"});
         exit();
     }
     QVERIFY(f.program->hasEnded());
@@ -333,7 +308,7 @@ void WholePathTest::exitEndsTheProgram()
 void WholePathTest::closingTheWizardLeavesAVisibleOutputWindow()
 {
     ProgramFixture f;
-    runKeys(f, {"N", "N", "N", "var:A:2", "N"});
+    f.runKeys({"N", "N", "N", "var:A:2", "N"});
     QVERIFY(f.output() && f.output()->isVisible());
     // Shown again while the output window is up (as Start Over will), then closed.
     QPointer<FrmWizard> wizard(&f.wizard());

@@ -27,23 +27,6 @@ using vexmo::test::ProgramFixture;
 
 namespace {
 
-// N: Next, down: arrow key, pick:X, var:Name:levels
-void runKeys(ProgramFixture& f, const QStringList& keys)
-{
-    for (const QString& action : keys) {
-        if (action == u"N") {
-            f.next();
-        } else if (action == u"down") {
-            f.key(Qt::Key_Down);
-        } else if (action.startsWith(u"pick:")) {
-            f.pick(action.mid(5));
-        } else if (action.startsWith(u"var:")) {
-            const QStringList parts = action.split(u':');
-            f.enterVariable(parts[1], parts[2].toInt());
-        }
-    }
-}
-
 const QStringList kBetweenSubjects{"N", "pick:2", "N", "N", "var:Größe \u2713:3", "N"};
 const QStringList kLatinSquare{"down", "down", "down", "N", "pick:4 x 4", "N", "N", "N"};
 
@@ -134,7 +117,7 @@ void OutputCommandsTest::savesEachDesignUnderItsProposedName()
     QFETCH(QStringList, keys);
     QFETCH(QString, proposed);
     ProgramFixture f;
-    runKeys(f, keys);
+    f.runKeys(keys);
     QVERIFY(f.output() && f.output()->isVisible());
 
     const QString path = QDir(m_folder.path()).filePath(proposed);
@@ -163,7 +146,7 @@ void OutputCommandsTest::savesEachDesignUnderItsProposedName()
 void OutputCommandsTest::savesTheBoxAsChanged()
 {
     ProgramFixture f;
-    runKeys(f, kLatinSquare);
+    f.runKeys(kLatinSquare);
     QPlainTextEdit& box = *f.outputBox();
     // Replace the title line's first word by pasted text with a no-break space.
     QGuiApplication::clipboard()->setText(QStringLiteral("My\u00a0Square"));
@@ -184,7 +167,7 @@ void OutputCommandsTest::savesTheBoxAsChanged()
 void OutputCommandsTest::cancelWritesNothing()
 {
     ProgramFixture f;
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     const QStringList before =
         QDir(m_folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
     press(*f.output(), "Save"); // no answer scripted: the dialog is cancelled
@@ -212,7 +195,7 @@ void OutputCommandsTest::asksBeforeReplacingOrCreating()
     QFETCH(bool, answer);
     QFETCH(QString, question);
     ProgramFixture f;
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     const QString path = m_folder.filePath(QStringLiteral("%1-%2.txt").arg(exists).arg(answer));
     const QByteArray old = "the user's own file\r\n";
     if (exists)
@@ -254,7 +237,7 @@ void OutputCommandsTest::failedSaveIsReported()
 {
     QFETCH(QString, target);
     ProgramFixture f;
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     QTemporaryDir folder;
     const QByteArray old = "kept\r\n";
     writeFile(folder.filePath(QStringLiteral("existing.txt")), old);
@@ -296,7 +279,7 @@ public:
 void OutputCommandsTest::startOverBringsAFreshWizard()
 {
     ProgramFixture f;
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     FrmOutput* output = f.output();
     QVERIFY(output->isVisible());
     QPointer<FrmWizard> firstWizard = f.program->wizard();
@@ -320,7 +303,7 @@ void OutputCommandsTest::startOverBringsAFreshWizard()
     f.wizardWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
     const std::size_t firstDraws = f.script->used();
-    runKeys(f, kLatinSquare);
+    f.runKeys(kLatinSquare);
     QCOMPARE(f.output(), output);
     QVERIFY(output->isVisible());
     QVERIFY(!f.program->wizard()->isVisible());
@@ -404,7 +387,7 @@ void OutputCommandsTest::helpFromBothWindows()
     help->hide();
     f.wizardWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     press(*f.output(), "Help");
     QCOMPARE(f.program->helpWindow(), help);
     QVERIFY(help->isVisible());
@@ -433,7 +416,7 @@ void OutputCommandsTest::dispatchByExactKey()
     QFETCH(int, printDialogs);
     QFETCH(bool, outputVisible);
     ProgramFixture f;
-    runKeys(f, kBetweenSubjects);
+    f.runKeys(kBetweenSubjects);
     FrmOutput& output = *f.output();
     const QString text = output.textBox()->toPlainText();
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));

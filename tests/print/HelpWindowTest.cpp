@@ -13,10 +13,12 @@
 
 #include "design/DesignParameters.h"
 #include "generation/GenerateDesign.h"
+#include "support/DesignBuilders.h"
 #include "support/ScriptedRandomSource.h"
 
 using namespace vexmo;
 using vexmo::test::ScriptedRandomSource;
+using vexmo::test::setVariables;
 
 namespace {
 
@@ -57,17 +59,6 @@ QString exampleListing(const QString& html, const QString& id)
         text.remove(0, 1);
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text;
-}
-
-void setVariables(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
-                  const std::vector<std::pair<std::string, int>>& variables)
-{
-    levels.clear();
-    labels.clear();
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        levels.push_back(variables[i].second);
-        labels.push_back(VariableLabel(prefix, int(i + 1), variables[i].first));
-    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/DesignParameters.h"
@@ -16,6 +17,19 @@ inline void fillLoop(std::vector<int>& levels, std::vector<std::string>& labels,
     for (std::size_t i = 0; i < levelCounts.size(); ++i) {
         const std::string name = i < names.size() ? names[i] : "Variable " + std::to_string(i + 1);
         labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), name));
+    }
+}
+
+// The same from (name, levels) pairs.
+inline void setVariables(std::vector<int>& levels, std::vector<std::string>& labels,
+                         const char* prefix,
+                         const std::vector<std::pair<std::string, int>>& variables)
+{
+    levels.clear();
+    labels.clear();
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        levels.push_back(variables[i].second);
+        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
     }
 }
 

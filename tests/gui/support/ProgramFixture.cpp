@@ -217,4 +217,20 @@ QString asBoxText(const std::string& listing)
     return text;
 }
 
+void ProgramFixture::runKeys(const QStringList& keys)
+{
+    for (const QString& action : keys) {
+        if (action == u"N") {
+            next();
+        } else if (action == u"down") {
+            key(Qt::Key_Down);
+        } else if (action.startsWith(u"pick:")) {
+            pick(action.mid(5));
+        } else if (action.startsWith(u"var:")) {
+            const QStringList parts = action.split(u':');
+            enterVariable(parts[1], parts[2].toInt());
+        }
+    }
+}
+
 } // namespace vexmo::test

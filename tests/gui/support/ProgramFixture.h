@@ -105,6 +105,9 @@ public:
     void chooseDesign(int design);
     // On a variable screen: the name replaces the selected default, the levels by key.
     void enterVariable(const QString& name, int levels);
+    // A script of the above: "N" Next, "down" the arrow key, "pick:X" an item of the
+    // focused list, "var:Name:levels" a variable.
+    void runKeys(const QStringList& keys);
 
     FrmOutput* output() const;
     QPlainTextEdit* outputBox() const;
