@@ -124,3 +124,170 @@ std::vector<std::int64_t> GroupSizes(const StratumAllocation& stratum, std::int6
 }
 
 } // namespace vexmo
+
+namespace vexmo {
+
+std::vector<AllocationEntry> AllocationEntries(const std::vector<StratumAllocation>& strata)
+{
+    std::vector<AllocationEntry> entries;
+    for (std::size_t i = 0; i < strata.size(); ++i) {
+        const StratumAllocation& s = strata[i];
+        std::size_t block = 0;
+        for (std::size_t k = 0; k < s.conditions.size(); ++k) {
+            AllocationEntry entry;
+            entry.stratum = static_cast<std::int64_t>(i + 1);
+            entry.sequence = static_cast<std::int64_t>(k + 1);
+            entry.condition = s.conditions[k];
+            if (!s.blocks.empty()) {
+                while (static_cast<std::int64_t>(k) >=
+                       s.blocks[block].first + s.blocks[block].listed)
+                    ++block;
+                entry.block = static_cast<std::int64_t>(block + 1);
+                entry.blockSize = s.blocks[block].size;
+            }
+            entries.push_back(entry);
+        }
+    }
+    return entries;
+}
+
+namespace {
+
+std::string stratumBlock(const AllocationEntry& e)
+{
+    return "block " + std::to_string(e.block) + " of stratum " + std::to_string(e.stratum);
+}
+
+// Faults of a stratum's last block (entries first .. end - 1) or of its groups.
+class StratumChecker
+{
+public:
+    StratumChecker(const std::vector<AllocationEntry>& entries, std::int64_t conditions)
+        : m_entries(entries), m_conditions(conditions),
+          m_groups(static_cast<std::size_t>(conditions)),
+          m_inBlock(static_cast<std::size_t>(conditions))
+    {}
+
+    std::optional<AllocationFault> endBlock(std::size_t first, std::size_t end, bool lastOfStratum)
+    {
+        const AllocationEntry& e = m_entries[first];
+        const auto listed = static_cast<std::int64_t>(end - first);
+        if (listed > e.blockSize)
+            return fault(end - 1, stratumBlock(e) + " lists " + std::to_string(listed) +
+                                      " participants, more than its size " +
+                                      std::to_string(e.blockSize));
+        if (listed < e.blockSize) {
+            if (!lastOfStratum)
+                return fault(end - 1, stratumBlock(e) + " lists " + std::to_string(listed) +
+                                          " of its " + std::to_string(e.blockSize) +
+                                          " participants but is not the stratum's last block");
+            return std::nullopt;
+        }
+        std::fill(m_inBlock.begin(), m_inBlock.end(), 0);
+        for (std::size_t k = first; k < end; ++k)
+            ++m_inBlock[static_cast<std::size_t>(m_entries[k].condition)];
+        const std::int64_t each = e.blockSize / m_conditions;
+        for (std::size_t c = 0; c < m_inBlock.size(); ++c) {
+            if (m_inBlock[c] != each)
+                return fault(end - 1, stratumBlock(e) + " is complete but holds condition " +
+                                          std::to_string(c + 1) + " " +
+                                          std::to_string(m_inBlock[c]) + " times, not " +
+                                          std::to_string(each));
+        }
+        return std::nullopt;
+    }
+
+    std::optional<AllocationFault> endStratum(std::size_t first, std::size_t end)
+    {
+        std::fill(m_groups.begin(), m_groups.end(), 0);
+        for (std::size_t k = first; k < end; ++k)
+            ++m_groups[static_cast<std::size_t>(m_entries[k].condition)];
+        const auto [low, high] = std::minmax_element(m_groups.begin(), m_groups.end());
+        if (*high - *low > 1)
+            return fault(end - 1,
+                         "stratum " + std::to_string(m_entries[first].stratum) + ": condition " +
+                             std::to_string(high - m_groups.begin() + 1) + " has " +
+                             std::to_string(*high) + " participants, condition " +
+                             std::to_string(low - m_groups.begin() + 1) + " " +
+                             std::to_string(*low) + ": the groups differ by more than one");
+        return std::nullopt;
+    }
+
+    static AllocationFault fault(std::size_t entry, std::string message)
+    {
+        return {entry, std::move(message)};
+    }
+
+private:
+    const std::vector<AllocationEntry>& m_entries;
+    std::int64_t m_conditions;
+    std::vector<std::int64_t> m_groups;
+    std::vector<std::int64_t> m_inBlock;
+};
+
+} // namespace
+
+std::optional<AllocationFault> FindAllocationFault(const std::vector<AllocationEntry>& entries,
+                                                   std::int64_t conditions, bool inBlocks)
+{
+    StratumChecker checker(entries, conditions);
+    std::size_t stratumStart = 0;
+    std::size_t blockStart = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const AllocationEntry& e = entries[k];
+        if (e.condition < 0 || e.condition >= conditions)
+            return StratumChecker::fault(k, "condition " + std::to_string(e.condition + 1) +
+                                                " of " + std::to_string(conditions));
+        const bool newStratum = k == 0 || e.stratum != entries[k - 1].stratum;
+        if (newStratum) {
+            const std::int64_t expected = k == 0 ? 1 : entries[k - 1].stratum + 1;
+            if (e.stratum != expected)
+                return StratumChecker::fault(k, "stratum " + std::to_string(e.stratum) +
+                                                    " where stratum " + std::to_string(expected) +
+                                                    " was due");
+        }
+        const std::int64_t sequence = newStratum ? 1 : entries[k - 1].sequence + 1;
+        if (e.sequence != sequence)
+            return StratumChecker::fault(k, "sequence number " + std::to_string(e.sequence) +
+                                                " where " + std::to_string(sequence) + " was due");
+        if (inBlocks) {
+            const bool newBlock = newStratum || e.block != entries[k - 1].block;
+            const std::int64_t block = newStratum ? 1 : entries[k - 1].block + (newBlock ? 1 : 0);
+            if (e.block != block)
+                return StratumChecker::fault(k, "block " + std::to_string(e.block) +
+                                                    " where block " + std::to_string(block) +
+                                                    " was due");
+            if (newBlock) {
+                if (k > 0 && !newStratum) {
+                    if (auto f = checker.endBlock(blockStart, k, false))
+                        return f;
+                }
+                if (e.blockSize < conditions || e.blockSize % conditions != 0)
+                    return StratumChecker::fault(k, stratumBlock(e) + " has size " +
+                                                        std::to_string(e.blockSize) +
+                                                        ", no multiple of the " +
+                                                        std::to_string(conditions) + " conditions");
+            } else if (e.blockSize != entries[blockStart].blockSize) {
+                return StratumChecker::fault(k, stratumBlock(e) + " has size " +
+                                                    std::to_string(entries[blockStart].blockSize) +
+                                                    " and " + std::to_string(e.blockSize));
+            }
+        }
+        const bool endsStratum = k + 1 == entries.size() || entries[k + 1].stratum != e.stratum;
+        if (newStratum)
+            stratumStart = k;
+        if (inBlocks && (newStratum || e.block != entries[k - 1].block))
+            blockStart = k;
+        if (endsStratum) {
+            if (inBlocks) {
+                if (auto f = checker.endBlock(blockStart, k + 1, true))
+                    return f;
+            }
+            if (auto f = checker.endStratum(stratumStart, k + 1))
+                return f;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace vexmo

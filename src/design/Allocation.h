@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace vexmo {
@@ -68,5 +71,32 @@ std::vector<StratumAllocation> AllocateParticipants(const AllocationPlan& plan,
 
 // The number of participants each condition gets, per stratum: `conditions` entries.
 std::vector<std::int64_t> GroupSizes(const StratumAllocation& stratum, std::int64_t conditions);
+
+// One participant of an allocation list as the outputs show it and `check` reads it.
+struct AllocationEntry
+{
+    std::int64_t stratum = 1;   // from 1
+    std::int64_t sequence = 1;  // from 1 within the stratum: the order of enrolment
+    std::int64_t block = 0;     // from 1 within the stratum; 0 without blocks
+    std::int64_t blockSize = 0; // 0 without blocks
+    std::int64_t condition = 0; // from 0
+};
+
+// The strata's participants, stratum after stratum.
+std::vector<AllocationEntry> AllocationEntries(const std::vector<StratumAllocation>& strata);
+
+struct AllocationFault
+{
+    std::size_t entry = 0; // the entry at which the fault shows
+    std::string message;
+};
+
+// The first entry that breaks what an allocation list promises, if any: strata from 1
+// in order, each with its sequence numbers counting from 1, its group sizes within one
+// of each other; with blocks, blocks counted from 1 in each stratum, every entry of a
+// block of the same size, a multiple of the conditions, every complete block holding
+// each condition equally often, and only a stratum's last block cut short.
+std::optional<AllocationFault> FindAllocationFault(const std::vector<AllocationEntry>& entries,
+                                                   std::int64_t conditions, bool inBlocks);
 
 } // namespace vexmo

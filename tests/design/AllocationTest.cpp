@@ -202,6 +202,9 @@ TEST_P(AllocationShapes, GroupsWithinOneCompleteBlocksBalancedSeedReproduces)
             const std::int64_t cut = s.blocks.back().cut() ? s.blocks.back().listed : 0;
             EXPECT_EQ(cut, shape.cutAfter[i]);
         }
+        const auto fault = FindAllocationFault(AllocationEntries(strata), shape.conditions,
+                                               !shape.blockSizes.empty());
+        EXPECT_FALSE(fault.has_value()) << fault->entry << ": " << fault->message;
 
         const auto again = allocate(plan, seed);
         for (std::size_t i = 0; i < strata.size(); ++i) {
@@ -375,3 +378,95 @@ INSTANTIATE_TEST_SUITE_P(Cases, StoppingEarly,
                                                "TwoArmsInBlocksUpToEight", 2, 200, {2, 4, 6, 8}},
                                            StoppingCase{"FiveArmsOneBlockSize", 5, 250, {10}}),
                          caseName<StoppingCase>);
+
+namespace {
+
+// 2 conditions; stratum 1: blocks of 4 and 2, then a block of 2 cut after 1;
+// stratum 2: one block of 4.
+std::vector<AllocationEntry> validList()
+{
+    return {{1, 1, 1, 4, 0}, {1, 2, 1, 4, 1}, {1, 3, 1, 4, 1}, {1, 4, 1, 4, 0},
+            {1, 5, 2, 2, 1}, {1, 6, 2, 2, 0}, {1, 7, 3, 2, 0}, {2, 1, 1, 4, 1},
+            {2, 2, 1, 4, 0}, {2, 3, 1, 4, 0}, {2, 4, 1, 4, 1}};
+}
+
+struct FaultCase
+{
+    const char* name;
+    void (*edit)(std::vector<AllocationEntry>&);
+    bool inBlocks;
+    std::size_t entry;
+    const char* message;
+};
+
+void PrintTo(const FaultCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+} // namespace
+
+class AllocationFaults : public ::testing::TestWithParam<FaultCase>
+{};
+
+TEST_P(AllocationFaults, FirstFaultIsNamedAtItsEntry)
+{
+    const FaultCase& c = GetParam();
+    auto entries = validList();
+    ASSERT_FALSE(FindAllocationFault(entries, 2, true).has_value());
+    c.edit(entries);
+    const auto fault = FindAllocationFault(entries, 2, c.inBlocks);
+    ASSERT_TRUE(fault.has_value());
+    EXPECT_EQ(fault->entry, c.entry);
+    EXPECT_EQ(fault->message, c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllocationFaults,
+    ::testing::Values(
+        FaultCase{"UnbalancedCompleteBlock", [](auto& e) { e[3].condition = 1; }, true, 3,
+                  "block 1 of stratum 1 is complete but holds condition 1 1 times, not 2"},
+        FaultCase{"GroupsDifferByTwo",
+                  [](auto& e) {
+                      e[1].condition = 0;
+                      e[2].condition = 0;
+                  },
+                  false, 6,
+                  "stratum 1: condition 1 has 6 participants, condition 2 1: the groups "
+                  "differ by more than one"},
+        FaultCase{"SequenceSkips", [](auto& e) { e[4].sequence = 6; }, true, 4,
+                  "sequence number 6 where 5 was due"},
+        FaultCase{"StratumSkipped",
+                  [](auto& e) {
+                      for (std::size_t k = 7; k < e.size(); ++k)
+                          e[k].stratum = 3;
+                  },
+                  true, 7, "stratum 3 where stratum 2 was due"},
+        FaultCase{"BlockSkipped", [](auto& e) { e[6].block = 4; }, true, 6,
+                  "block 4 where block 3 was due"},
+        FaultCase{"SizeChangesInsideABlock", [](auto& e) { e[2].blockSize = 6; }, true, 2,
+                  "block 1 of stratum 1 has size 4 and 6"},
+        FaultCase{"SizeNoMultipleOfTheConditions",
+                  [](auto& e) {
+                      for (std::size_t k = 7; k < e.size(); ++k)
+                          e[k].blockSize = 3;
+                  },
+                  true, 7, "block 1 of stratum 2 has size 3, no multiple of the 2 conditions"},
+        FaultCase{"ShortBlockNotLast",
+                  [](auto& e) {
+                      e.erase(e.begin() + 3);
+                      for (std::size_t k = 3; k < 6; ++k)
+                          --e[k].sequence;
+                  },
+                  true, 2,
+                  "block 1 of stratum 1 lists 3 of its 4 participants but is not the "
+                  "stratum's last block"},
+        FaultCase{"BlockLongerThanItsSize",
+                  [](auto& e) {
+                      for (std::size_t k = 7; k < e.size(); ++k)
+                          e[k].blockSize = 2;
+                  },
+                  true, 10, "block 1 of stratum 2 lists 4 participants, more than its size 2"},
+        FaultCase{"ConditionOutOfRange", [](auto& e) { e[5].condition = 2; }, true, 5,
+                  "condition 3 of 2"}),
+    caseName<FaultCase>);
