@@ -17,10 +17,10 @@
 #include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -279,7 +279,7 @@ void WholePathTest::exitEndsTheProgram()
         else
             f.wizard().close();
     };
-    QPointer<FrmWizard> wizard(&f.wizard());
+    QPointer<WizardWindow> wizard(&f.wizard());
     if (duringGeneration) {
         enterLargeWithinDesign(f);
         f.random.onDraw = [&](std::uint64_t draw) {
@@ -311,7 +311,7 @@ void WholePathTest::closingTheWizardLeavesAVisibleOutputWindow()
     f.runKeys({"N", "N", "N", "var:A:2", "N"});
     QVERIFY(f.output() && f.output()->isVisible());
     // Shown again while the output window is up (as Start Over will), then closed.
-    QPointer<FrmWizard> wizard(&f.wizard());
+    QPointer<WizardWindow> wizard(&f.wizard());
     wizard->show();
     wizard->close();
     QVERIFY(!f.program->hasEnded());
