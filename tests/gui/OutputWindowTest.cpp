@@ -53,6 +53,8 @@ private slots:
     void anUnreadableListingKeepsTheText();
     void toolbarButtons();
     void closingEndsTheProgram();
+    void commandsForTheProgramAreSignals_data();
+    void commandsForTheProgramAreSignals();
 };
 
 void OutputWindowTest::createdWithItsCaptionFontAndSize()
@@ -170,6 +172,43 @@ void OutputWindowTest::closingEndsTheProgram()
     QVERIFY(!f.program->wizard());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!output);
+}
+
+void OutputWindowTest::commandsForTheProgramAreSignals_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("announced");
+    QTest::addRow("Start Over") << "StartOver"
+                                << "startOverRequested";
+    QTest::addRow("Help") << "Help"
+                          << "helpRequested";
+    QTest::addRow("closed by its frame") << "close"
+                                         << "closed";
+}
+
+void OutputWindowTest::commandsForTheProgramAreSignals()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, announced);
+    StandaloneOutput standalone;
+    OutputWindow& output = standalone.window;
+    output.showWindow();
+    QSignalSpy startOver(&output, &OutputWindow::startOverRequested);
+    QSignalSpy help(&output, &OutputWindow::helpRequested);
+    QSignalSpy closed(&output, &OutputWindow::closed);
+    if (command == u"close")
+        output.close();
+    else
+        output.onToolBarButtonClicked(command);
+    const QMap<QString, qsizetype> counts{{QStringLiteral("startOverRequested"), startOver.size()},
+                                          {QStringLiteral("helpRequested"), help.size()},
+                                          {QStringLiteral("closed"), closed.size()}};
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QCOMPARE(it.value(), it.key() == announced ? 1 : 0);
+    // What follows is the receiver's: a command neither hides the window nor restarts
+    // anything.
+    QCOMPARE(output.isVisible(), command != u"close");
+    QVERIFY(standalone.dialogs.errors.isEmpty());
 }
 
 QTEST_MAIN(OutputWindowTest)

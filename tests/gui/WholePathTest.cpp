@@ -129,6 +129,7 @@ private slots:
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void closingTheWizardLeavesAVisibleOutputWindow();
+    void aListingRefusedByItsReceiverKeepsTheWizard();
 
 private:
     QTemporaryDir m_temporary;
@@ -318,6 +319,32 @@ void WholePathTest::closingTheWizardLeavesAVisibleOutputWindow()
     QVERIFY(f.output()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!wizard);
+}
+
+void WholePathTest::aListingRefusedByItsReceiverKeepsTheWizard()
+{
+    ProgramFixture f;
+    f.runKeys({"N", "N", "N", "var:A:2"});
+    QCOMPARE(f.wizard().currentStep(), 5);
+    // In place of the program's output window, a receiver that cannot take the listing.
+    QVERIFY(
+        QObject::disconnect(&f.wizard(), &WizardWindow::listingReady, f.program.get(), nullptr));
+    bool fileExisted = false;
+    QObject::connect(&f.wizard(), &WizardWindow::listingReady, &f.wizard(),
+                     [&](const std::filesystem::path& listingFile) {
+                         fileExisted = std::filesystem::is_regular_file(listingFile);
+                         f.wizard().refuseListing(QStringLiteral("The listing cannot be shown."));
+                     });
+    f.next();
+    QVERIFY(fileExisted);
+    QCOMPARE(f.dialogs.errors, QStringList{QStringLiteral("The listing cannot be shown.")});
+    QCOMPARE(f.wizard().currentStep(), 5);
+    QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
+    QVERIFY(f.wizard().isVisible());
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(!f.output());
+    QCOMPARE(generationFolders(), QStringList());
+    QVERIFY(!f.program->hasEnded());
 }
 
 QTEST_MAIN(WholePathTest)
