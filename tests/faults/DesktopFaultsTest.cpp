@@ -23,9 +23,9 @@
 #include <QTimer>
 
 #include "design/RandomSource.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -255,7 +255,7 @@ void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
     QElapsedTimer sincePhase;
     QElapsedTimer sinceExit;
     qint64 endedAfter = -1;
-    connect(f.program.get(), &ModSubMain::programEnded, this,
+    connect(f.program.get(), &DesktopProgram::programEnded, this,
             [&] { endedAfter = sinceExit.elapsed(); });
     QTimer watcher;
     watcher.setInterval(1);
@@ -317,7 +317,7 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
         QVERIFY(f.dialogs.errors.isEmpty());
         QVERIFY(f.output() && f.output()->isVisible());
         // Start Over and the same design again.
-        f.program->Main();
+        f.program->start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.wizardWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
@@ -384,7 +384,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString path = mountPoint.filePath(target);
     f.dialogs.saveAnswers = {path};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
 
     QCOMPARE(f.dialogs.errors.size(), 1);
     const QString message = f.dialogs.errors.first();
@@ -399,7 +399,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString elsewhere = m_root.filePath(QStringLiteral("Latin Square.txt"));
     f.dialogs.saveAnswers = {elsewhere};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY(contentOf(elsewhere).startsWith("200 x 200 Latin Square Design\r\n"));
     QFile::remove(elsewhere);
