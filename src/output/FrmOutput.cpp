@@ -22,6 +22,7 @@
 #include "design/DesignParameters.h"
 #include "generation/GenerationError.h"
 #include "output/ModPrintRTF.h"
+#include "platform/qt/SaveFile.h"
 #include "platform/qt/Twips.h"
 #include "platform/qt/UserDialogs.h"
 #include "startup/ModSubMain.h"
@@ -325,7 +326,7 @@ bool FrmOutput::writeListing(const QString& fileName)
     QString reason;
     {
         BusyPointer busy;
-        QSaveFile file(fileName);
+        SaveFile file(fileName);
         // Nothing reaches the named file unless every byte was written: an existing
         // file stays as it was. Unbuffered, so that a write that fails (a full disk)
         // says why; a failure found only by commit() has no reason to give.
