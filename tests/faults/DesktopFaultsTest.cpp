@@ -475,7 +475,7 @@ void DesktopFaultsTest::saveRefusesAFileTheUserMayNotWrite()
             if (asRoot)
                 QVERIFY(::seteuid(0) == 0);
         });
-        f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+        f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
     }
 
     const QStringList after =
