@@ -50,8 +50,8 @@ CellMatrix AssignGroupLevels(GenerationContext& context,
                              const std::vector<DesignVariable>& variables,
                              std::int64_t conditions, int perCondition);
 
-// Every participant's own random order of the conditions, one permutation per row.
-CellMatrix DrawRandomOrders(GenerationContext& context, std::int64_t participants,
-                            std::int64_t conditions);
+// rows x conditions, every row holding 1, 2, ..., conditions: the orders before
+// RandomizeColumns gives every participant a random one.
+CellMatrix ConditionsInOrder(std::int64_t rows, std::int64_t conditions, Yield& yield);
 
 } // namespace vexmo
