@@ -371,8 +371,7 @@ private:
         // the limit, so no design has as many conditions; and the tables of the
         // check grow with the conditions, not with the text.
         const auto limit = static_cast<std::int64_t>(kDesignLimits.levelProduct);
-        const std::int64_t allLowest = std::int64_t(1) << count;
-        if (conditions >= limit && conditions != allLowest)
+        if (conditions >= limit)
             fail(1, "the title's level counts make " + std::to_string(conditions) +
                         " conditions; a design has fewer than " + std::to_string(limit));
     }
