@@ -2,7 +2,6 @@
 // re-seeded from the clock before every draw. Run one case per process
 // (--benchmark_filter) for a meaningful peak_rss_mb.
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -59,8 +58,7 @@ DesignParameters largest(DesignKind kind)
     return p;
 }
 
-template <typename Source>
-void generate(benchmark::State& state)
+template <typename Source> void generate(benchmark::State& state)
 {
     const auto kind = static_cast<DesignKind>(state.range(0));
     SizingHost host;

@@ -296,11 +296,11 @@ void readVariables(DesignParameters& design, VariableLoop loop,
         if (!refusal)
             continue;
         if (refusal->field == DesignField::VariableLevels)
-            throw levelsError(option, value, {static_cast<int>(refusal->low),
-                                              static_cast<int>(refusal->high)});
+            throw levelsError(option, value,
+                              {static_cast<int>(refusal->low), static_cast<int>(refusal->high)});
         std::string reason = "the product of the levels";
-        const bool perCondition = loop != VariableLoop::Within &&
-                                  design.DesignType != DesignKind::WithinSubjects;
+        const bool perCondition =
+            loop != VariableLoop::Within && design.DesignType != DesignKind::WithinSubjects;
         if (perCondition && design.NumberOfParticipants > 1)
             reason += " times " + std::to_string(design.NumberOfParticipants) +
                       " participants per condition";
@@ -337,7 +337,8 @@ void readParticipants(DesignParameters& design, const Command& command, const Ra
                  std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
                      " to " + std::to_string(allowed.high));
     const auto number = parseWholeNumber(value);
-    design.NumberOfParticipants = static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    design.NumberOfParticipants =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
     if (!number || refusalAbout(design, {DesignField::Participants}))
         throw countError("--participants", value, what, allowed);
 }
@@ -346,12 +347,13 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
 {
     const char* what = "the size of the Latin square";
     const CountRange allowed = kDesignLimits.squareSize;
-    const std::string& value = required(raw.size, command, "--size",
-                                        std::string(what) + ", a whole number from " +
-                                            std::to_string(allowed.low) + " to " +
-                                            std::to_string(allowed.high));
+    const std::string& value =
+        required(raw.size, command, "--size",
+                 std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
+                     " to " + std::to_string(allowed.high));
     const auto number = parseWholeNumber(value);
-    design.LatinSquareSize = static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    design.LatinSquareSize =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
     if (!number || refusalAbout(design, {DesignField::SquareSize}))
         throw countError("--size", value, what, allowed);
     design.LatinSquareFormat = LettersFit(design.LatinSquareSize) ? LatinSquareSymbols::Letters
@@ -654,7 +656,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
             message +=
                 "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
             // The two ways of counterbalancing are easily mixed up.
-            if (command->designType != DesignKind::LatinSquare && message.find("--method") != std::string::npos)
+            if (command->designType != DesignKind::LatinSquare &&
+                message.find("--method") != std::string::npos)
                 message += "; --method is an option of latin-square";
             if (command->designType != DesignKind::WithinSubjects &&
                 message.find("--order") != std::string::npos)

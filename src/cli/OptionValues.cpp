@@ -1,9 +1,8 @@
 #include "cli/OptionValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
-
-#include <algorithm>
 
 #include "cli/CliError.h"
 #include "design/DesignValidation.h"

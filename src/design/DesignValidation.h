@@ -28,8 +28,8 @@ enum class DesignField
     VariableLevels, // a level count out of its range
     LevelsOffered,  // a level count above what the limit on level products allows
     SquareSize,
-    Symbols,        // letters asked for a square larger than the alphabet
-    Size,           // the whole design is larger than Vexmo generates
+    Symbols, // letters asked for a square larger than the alphabet
+    Size,    // the whole design is larger than Vexmo generates
 };
 
 // Which variable loop a variable refusal is about.

@@ -122,8 +122,8 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
         break;
     case DesignKind::LatinSquare:
         parameters = {{"size", p.LatinSquareSize},
-                      {"symbols", p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters"
-                                                                                     : "numbers"}};
+                      {"symbols",
+                       p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers"}};
         // The cyclic square leaves the document as it always was.
         if (p.SquareMethod != LatinSquareMethod::Cyclic) {
             parameters["method"] = LatinSquareMethodName(p.SquareMethod);

@@ -224,15 +224,13 @@ void FrmWizard::StepVisibility()
         case 3:
             return showSingleList(Frame4, Combo2, kBetweenCountPrompt, true);
         case 4:
-            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3,
-                                      &p.BetweenVariables, kBetweenCaption, kBetweenPrompt,
-                                      kBetweenDefaultName, true});
+            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3, &p.BetweenVariables,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showSingleList(Frame6, Combo4, kWithinCountPrompt, true);
         case 6:
-            return showVariableEntry({Frame7, txtWithinVariableName, Combo5,
-                                      &p.WithinVariables, kWithinCaption, kWithinPrompt,
-                                      kWithinDefaultName, false});
+            return showVariableEntry({Frame7, txtWithinVariableName, Combo5, &p.WithinVariables,
+                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
         case 7:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the split plot design.");

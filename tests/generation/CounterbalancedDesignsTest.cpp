@@ -219,8 +219,7 @@ TEST(CounterbalancedDesigns, CyclicAndRandomAreTheDesktopProgramsDesigns)
 
     DesignParameters design = within({2, 3}, 4);
     SeededRandomSource third(3);
-    const std::string random =
-        orderedListing(design, WithinSubjectsOrder::Random, third);
+    const std::string random = orderedListing(design, WithinSubjectsOrder::Random, third);
     SeededRandomSource fourth(3);
     EXPECT_EQ(random, GenerateListing(design, fourth));
 }

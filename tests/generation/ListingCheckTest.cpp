@@ -228,8 +228,7 @@ TEST(ListingCheck, SummaryCountsAndWhatHolds)
 {
     SeededRandomSource random(8);
     auto p = within({{"Time", 4}}, 10);
-    const auto result =
-        CheckListing(orderedListing(p, WithinSubjectsOrder::Balanced, random));
+    const auto result = CheckListing(orderedListing(p, WithinSubjectsOrder::Balanced, random));
     ASSERT_EQ(result.verdict, Verdict::Holds);
     EXPECT_EQ(result.kindName, "within-subjects design in balanced Latin square orders");
     const std::string report = result.report();
@@ -442,8 +441,7 @@ TEST(ListingCheck, TextsMadeToBreakTheReaderGetAVerdict)
          "2 x 2 Between Subjects Design" + std::string(30000, 'a') + "\r\n", Verdict::NotAListing,
          0, ""},
         {"a within title and 30,000 letters",
-         "2 x 2 Within Subjects Design in Latin Square Orders" + std::string(30000, 'a') +
-             "\r\n",
+         "2 x 2 Within Subjects Design in Latin Square Orders" + std::string(30000, 'a') + "\r\n",
          Verdict::NotAListing, 0, ""},
         {"more between lines than title variables",
          head + "BV1 = G (2 Levels)\r\nBV2 = H (2 Levels)\r\nBV3 = T (3 Levels)\r\n\r\n",
@@ -484,8 +482,8 @@ TEST(ListingCheck, ReadsTheListingIntoTheDesignItShows)
         const GeneratedDesign& read = *result.design;
         SCOPED_TRACE(read.title);
         EXPECT_EQ(read.title, generated.title);
-        for (const DesignFormat format : {DesignFormat::Listing, DesignFormat::Csv,
-                                          DesignFormat::Json}) {
+        for (const DesignFormat format :
+             {DesignFormat::Listing, DesignFormat::Csv, DesignFormat::Json}) {
             StringSink fromGenerator;
             StringSink fromListing;
             Yield yield;
