@@ -53,28 +53,6 @@ private:
     std::FILE* m_file = nullptr;
 };
 
-// Reads back a file that ListingFileWriter wrote, one line at a time.
-class ListingFileReader
-{
-public:
-    explicit ListingFileReader(std::filesystem::path path);
-    ~ListingFileReader();
-    ListingFileReader(const ListingFileReader&) = delete;
-    ListingFileReader& operator=(const ListingFileReader&) = delete;
-
-    bool atEnd();
-    // The next line without its CR LF.
-    void readLine(std::string& line);
-
-private:
-    [[noreturn]] void fail(int error) const;
-
-    std::filesystem::path m_path;
-    std::FILE* m_file = nullptr;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
-};
-
 // The whole content of a file, for the hand-over of a finished listing.
 std::string ReadWholeFile(const std::filesystem::path& path);
 
