@@ -20,7 +20,7 @@ inline void appendNumber(std::string& text, std::int64_t value)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+    text.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 // A listing file written line by line through a large buffer. Every failure
