@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "design/DesignParameters.h"
+#include "design/Matrix.h"
 #include "design/RandomSource.h"
 #include "design/RandomizeOrder.h"
 #include "generation/ListingFile.h"
@@ -72,13 +72,13 @@ struct TightSampler
 std::vector<std::int32_t> currentStream(std::uint64_t seed, std::int64_t n, int calls,
                                         std::array<std::uint64_t, 2>& after)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     SeededRandomSource random(seed);
     Yield yield;
     std::vector<std::int32_t> stream;
     for (int i = 0; i < calls; ++i) {
-        RandomizeOrder(p, random, yield, n);
-        stream.insert(stream.end(), p.RandomOrder.begin(), p.RandomOrder.begin() + n);
+        RandomizeOrder(order, random, yield, n);
+        stream.insert(stream.end(), order.begin(), order.begin() + n);
     }
     after = {random.nextBits(), random.nextBits()};
     return stream;
@@ -141,10 +141,10 @@ std::int64_t countDraws(std::uint64_t seed, std::int64_t n, int calls)
             return source.nextUniform();
         }
     } counting(seed);
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     Yield yield;
     for (int i = 0; i < calls; ++i)
-        RandomizeOrder(p, counting, yield, n);
+        RandomizeOrder(order, counting, yield, n);
     return counting.draws;
 }
 
@@ -152,13 +152,13 @@ constexpr int kCalls = 100;
 
 void currentRandomizeOrder(benchmark::State& state)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     SeededRandomSource random(12345);
     Yield yield;
     for (auto _ : state) {
         for (int i = 0; i < kCalls; ++i)
-            RandomizeOrder(p, random, yield, kConditions);
-        benchmark::DoNotOptimize(p.RandomOrder.data());
+            RandomizeOrder(order, random, yield, kConditions);
+        benchmark::DoNotOptimize(order.data());
     }
     drawsCounter(state, countDraws(12345, kConditions, kCalls) *
                             static_cast<std::int64_t>(state.iterations()));
@@ -206,13 +206,13 @@ BENCHMARK(generatorAlone)->Unit(benchmark::kMillisecond);
 CellMatrix sampleRows()
 {
     CellMatrix rows(100, kConditions);
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     SeededRandomSource random(7);
     Yield yield;
     for (std::size_t i = 0; i < rows.rows(); ++i) {
-        RandomizeOrder(p, random, yield, kConditions);
+        RandomizeOrder(order, random, yield, kConditions);
         for (std::size_t j = 0; j < rows.columns(); ++j)
-            rows(i, j) = static_cast<std::uint16_t>(p.RandomOrder[j] + 1);
+            rows(i, j) = static_cast<std::uint16_t>(order[j] + 1);
     }
     return rows;
 }
