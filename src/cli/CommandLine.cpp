@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/AllocationOptions.h"
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
 #include "design/DesignLimits.h"
@@ -148,8 +149,13 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+    std::vector<std::string> total;
+    std::vector<std::string> strata;
+    std::vector<std::string> blockSizes;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 11> all() const
+    AllocationOptionValues allocation() const { return {participants, total, strata, blockSizes}; }
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 14> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -161,7 +167,10 @@ struct RawOptions
                  {"--order", &order},
                  {"--seed", &seed},
                  {"--output", &output},
-                 {"--format", &format}}};
+                 {"--format", &format},
+                 {"--total", &total},
+                 {"--stratum", &strata},
+                 {"--block-sizes", &blockSizes}}};
     }
 };
 
@@ -211,6 +220,10 @@ std::string commandFooter(const Command& command)
                   "--seed 42\n"
                   "  vexmo-cli within-subjects --participants 10 --variable Drug=5 --order "
                   "balanced --seed 42\n";
+    } else if (command.designType == DesignKind::BetweenSubjects) {
+        footer += kAllocationNotes;
+        footer += std::string("\nExamples:\n  ") + command.example + "\n";
+        footer += kAllocationExamples;
     } else {
         footer += std::string("Example:\n  ") + command.example + "\n";
     }
@@ -403,6 +416,13 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 
     switch (command.designType) {
     case DesignKind::BetweenSubjects:
+        if (AllocationAsked(raw.allocation())) {
+            ReadAllocationChoice(design, raw.allocation());
+            readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable",
+                          "");
+            ReadAllocation(design, raw.allocation());
+            break;
+        }
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         break;
@@ -475,6 +495,9 @@ struct Application
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
                                "A variable and its number of levels (2 to 10); give 1 to 10 "
                                "of them. The name may be empty or hold blanks.");
+                addValueOption(sub, "--total", raw.total, "N", kTotalHelp);
+                addValueOption(sub, "--stratum", raw.strata, "NAME=SIZE", kStratumHelp);
+                addValueOption(sub, "--block-sizes", raw.blockSizes, "K[,K...]", kBlockSizesHelp);
                 break;
             case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",

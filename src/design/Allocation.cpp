@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "design/RandomizeOrder.h"
 #include "platform/Yield.h"
@@ -13,11 +12,10 @@ namespace {
 
 std::vector<std::int32_t> drawPermutation(RandomSource& random, Yield& yield, std::int64_t n)
 {
-    // A scratch record, so that no caller's RandomOrder is touched.
-    DesignParameters scratch;
-    RandomizeOrder(scratch, random, yield, n);
-    scratch.RandomOrder.resize(static_cast<std::size_t>(n));
-    return std::move(scratch.RandomOrder);
+    std::vector<std::int32_t> order;
+    RandomizeOrder(order, random, yield, n);
+    order.resize(static_cast<std::size_t>(n));
+    return order;
 }
 
 // Appends n participants whose group sizes differ by at most one: the slots are every
@@ -44,26 +42,37 @@ void allocateEvenly(std::int64_t n, std::int64_t conditions, RandomSource& rando
         stratum.conditions[start + static_cast<std::size_t>(order[s])] = slots[s];
 }
 
-void allocateInBlocks(std::int64_t n, const AllocationPlan& plan, RandomSource& random,
-                      Yield& yield, StratumAllocation& stratum)
+// fits[m]: m participants are a sum of block sizes, so m can be listed in complete blocks.
+std::vector<char> sumsOfBlockSizes(std::int64_t n, const std::vector<std::int64_t>& sizes)
 {
-    const std::int64_t conditions = plan.conditions;
-    const auto& sizes = plan.blockSizes;
-
-    // fits[m]: m participants are a sum of block sizes, so m can be listed in complete blocks.
     std::vector<char> fits(static_cast<std::size_t>(n + 1), 0);
     fits[0] = 1;
     for (std::int64_t m = 1; m <= n; ++m) {
         for (const std::int64_t size : sizes) {
-            if (size <= m && fits[static_cast<std::size_t>(m - size)]) {
+            if (size > 0 && size <= m && fits[static_cast<std::size_t>(m - size)]) {
                 fits[static_cast<std::size_t>(m)] = 1;
                 break;
             }
         }
     }
-    std::int64_t inBlocks = n;
+    return fits;
+}
+
+std::int64_t largestSum(const std::vector<char>& fits)
+{
+    auto inBlocks = static_cast<std::int64_t>(fits.size()) - 1;
     while (!fits[static_cast<std::size_t>(inBlocks)])
         --inBlocks;
+    return inBlocks;
+}
+
+void allocateInBlocks(std::int64_t n, const AllocationPlan& plan, RandomSource& random,
+                      Yield& yield, StratumAllocation& stratum)
+{
+    const std::int64_t conditions = plan.conditions;
+    const auto& sizes = plan.blockSizes;
+    const std::vector<char> fits = sumsOfBlockSizes(n, sizes);
+    const std::int64_t inBlocks = largestSum(fits);
 
     std::vector<std::int64_t> candidates;
     std::int64_t rest = inBlocks;
@@ -113,6 +122,11 @@ std::vector<StratumAllocation> AllocateParticipants(const AllocationPlan& plan,
             allocateInBlocks(plan.strata[i], plan, random, yield, strata[i]);
     }
     return strata;
+}
+
+std::int64_t FilledByCompleteBlocks(std::int64_t n, const std::vector<std::int64_t>& blockSizes)
+{
+    return largestSum(sumsOfBlockSizes(n, blockSizes));
 }
 
 std::vector<std::int64_t> GroupSizes(const StratumAllocation& stratum, std::int64_t conditions)

@@ -15,9 +15,6 @@ class Yield;
 // the total allows, randomized separately within each stratum, optionally in
 // permuted blocks of random sizes so that every stopping point stays near balance.
 
-inline constexpr std::int64_t kMaxAllocationTotal = 10000; // participants in all strata
-inline constexpr int kMaxStrata = 50;
-
 // What to allocate. Every stratum size is at least the number of conditions; the
 // block sizes (possibly none) are multiples of it. A size given twice in the list is
 // drawn twice as often.
@@ -60,14 +57,20 @@ struct StratumAllocation
 //   conditions ascending. (With no remainder this is the between-subjects design's
 //   own assignment.)
 // - with blocks: the complete blocks cover the largest sum t <= n of block sizes, in
-//   enrolment order, each drawn as: among the list's sizes that fit the rest of t and
-//   leave a rest that is again a sum of block sizes, one uniform draw picks the size
-//   K (no draw when only one entry fits); then RandomizeOrder(K) orders the block's
-//   slots 0, 1, ..., conditions - 1 repeated. If r = n - t > 0, a last block of the
-//   smallest size is cut after r participants; those r are allocated as a stratum of
-//   size r without blocks (above), so the group sizes still differ by at most one.
+//   enrolment order, each drawn as: the entries of the list (in its order, repeats
+//   kept) whose size fits the rest of t and leaves a rest that is again a sum of block
+//   sizes are the candidates; if there are c > 1 of them, one uniform number u picks
+//   candidate DrawFromUniform(u, c) (from 1), else the one candidate is taken without
+//   a draw; then RandomizeOrder(K) places the block's slots 0, 1, ..., conditions - 1,
+//   repeated K / conditions times. If r = n - t > 0, a last block of the smallest
+//   size is cut after r participants; those r are allocated as a stratum of size r
+//   without blocks (above), so the group sizes still differ by at most one.
 std::vector<StratumAllocation> AllocateParticipants(const AllocationPlan& plan,
                                                     RandomSource& random, Yield& yield);
+
+// The largest sum of block sizes (each used any number of times) up to n: the part of
+// a stratum of n participants that complete blocks fill.
+std::int64_t FilledByCompleteBlocks(std::int64_t n, const std::vector<std::int64_t>& blockSizes);
 
 // The number of participants each condition gets, per stratum: `conditions` entries.
 std::vector<std::int64_t> GroupSizes(const StratumAllocation& stratum, std::int64_t conditions);

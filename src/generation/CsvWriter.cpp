@@ -1,6 +1,7 @@
 // The design as a tidy table, one row per participant, per participant and position,
 // or per cell of a square.
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
@@ -22,6 +23,10 @@ public:
     {
         switch (m_p.DesignType) {
         case DesignKind::BetweenSubjects:
+            if (m_p.IsAllocationList()) {
+                WriteAllocationCsv(m_design, m_out);
+                break;
+            }
             m_row = "participant";
             names(m_p.Variables, "V");
             endRow();

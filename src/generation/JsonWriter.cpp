@@ -3,6 +3,7 @@
 #include <span>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationJson.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "vexmo/Version.h"
@@ -94,6 +95,11 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     Json body;
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            parameters = AllocationParametersJson(design, variablesJson(p.Variables, "V"));
+            body = AllocationDesignJson(design);
+            break;
+        }
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
                       {"variables", variablesJson(p.Variables, "V")},
                       {"numberOfConditions", p.NumberOfConditions()},

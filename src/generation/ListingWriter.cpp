@@ -1,6 +1,7 @@
 // The listing: the plain-text view of a generated design that the output window
 // shows, saves and prints.
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
@@ -19,6 +20,10 @@ public:
 
     void write()
     {
+        if (m_p.IsAllocationList()) {
+            WriteAllocationListing(m_design, m_out, m_yield);
+            return;
+        }
         line(m_design.title);
         switch (m_p.DesignType) {
         case DesignKind::BetweenSubjects:
