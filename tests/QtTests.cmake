@@ -19,6 +19,9 @@ function(vexmo_add_qt_test source)
     add_executable(${name} "${source}")
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_link_libraries(${name} PRIVATE ${arg_LINK} Qt6::Test)
+    if(TARGET vexmo_warnings)
+        target_link_libraries(${name} PRIVATE vexmo_warnings)
+    endif()
     add_test(NAME ${test_name} COMMAND ${name})
     set_tests_properties(${test_name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
