@@ -154,7 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const ParsedCommandLine parsed =
             CommandLine::parse(static_cast<int>(arguments.size()), argv.data());
-        if (!parsed.information.empty())
+        // `check` names a file and no design; checking files is the check fuzzer's part.
+        if (!parsed.information.empty() || parsed.checkFile)
             return 0;
         checkRequest(parsed.request);
         generate(parsed.request);

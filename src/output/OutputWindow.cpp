@@ -23,6 +23,7 @@
 #include "generation/GenerationError.h"
 #include "output/ListingPrinter.h"
 #include "platform/qt/BusyPointer.h"
+#include "platform/qt/SaveFile.h"
 #include "platform/qt/Twips.h"
 #include "platform/qt/UserDialogs.h"
 #include "vexmo/Version.h"
@@ -316,7 +317,7 @@ bool OutputWindow::writeListing(const QString& fileName)
     QString reason;
     {
         BusyPointer busy;
-        QSaveFile file(fileName);
+        SaveFile file(fileName);
         // Nothing reaches the named file unless every byte was written: an existing
         // file stays as it was. Unbuffered, so that a write that fails (a full disk)
         // says why; a failure found only by commit() has no reason to give.
