@@ -1,10 +1,7 @@
 #include "cli/CommandLineTool.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -15,6 +12,7 @@
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
+#include "cli/ReportCommand.h"
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignWriters.h"
@@ -49,40 +47,11 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
     WriteDesign(request.format, design, RenderInfo{seed}, out, yield);
 }
 
-// The largest listing Vexmo writes is about 60 MB; anything over twice that is no
-// listing, and reading it (or an endless device) whole would only exhaust the memory.
-constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
-
-std::string readListingFile(const std::string& name)
-{
-    const std::string shown = quotedValue(name);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file)
-        throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        text.append(buffer, got);
-        if (text.size() > kMaxListingBytes) {
-            throw usageError(shown + " is not a Vexmo listing: it is larger than " +
-                             std::to_string(kMaxListingBytes >> 20) + " MB");
-        }
-        if (got < sizeof buffer) {
-            if (std::ferror(file.get()))
-                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-            break;
-        }
-    }
-    return text;
-}
-
 // The verdict goes to standard output (it is the command's result); only a file that
 // cannot be read or is no listing is an error on standard error.
 int checkListingFile(const std::string& name)
 {
-    const ListingCheckResult result = CheckListing(readListingFile(name));
+    const ListingCheckResult result = CheckListing(ReadDesignFile(name));
     if (result.verdict == ListingCheckResult::Verdict::NotAListing) {
         std::string reason = result.report();
         if (!reason.empty() && reason.back() == '\n')
@@ -109,6 +78,11 @@ int CommandLineTool::run(int argc, const char* const* argv)
         }
         if (commandLine.checkFile)
             return checkListingFile(*commandLine.checkFile);
+        if (commandLine.report) {
+            Interruption::install();
+            WriteReport(*commandLine.report);
+            return kExitSuccess;
+        }
         const DesignRequest& request = commandLine.request;
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
