@@ -1,6 +1,7 @@
 #include "cli/CommandLineTool.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
