@@ -8,8 +8,10 @@
 
 namespace vexmo {
 
-XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file, std::uint32_t rowsPerSheet)
-    : m_file(file), m_rowsPerSheet(rowsPerSheet < 2 ? 2 : rowsPerSheet)
+XlsxWorkbook::XlsxWorkbook(const std::filesystem::path& file, std::string shownName,
+                           std::uint32_t rowsPerSheet)
+    : m_file(file), m_shownName(shownName.empty() ? file.string() : std::move(shownName)),
+      m_rowsPerSheet(rowsPerSheet < 2 ? 2 : rowsPerSheet)
 {
     // Constant memory: every row goes to a temporary file as soon as the next one
     // begins; the largest designs have ten million rows.
@@ -126,7 +128,7 @@ void XlsxWorkbook::check(int error, const char* what) const
 
 void XlsxWorkbook::fail(const std::string& what) const
 {
-    throw GenerationError("cannot write the workbook \"" + m_file.string() + "\": " + what);
+    throw GenerationError("cannot write the workbook \"" + m_shownName + "\": " + what);
 }
 
 } // namespace vexmo

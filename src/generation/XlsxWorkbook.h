@@ -40,7 +40,9 @@ public:
     // The longest text a cell holds, in bytes.
     static constexpr std::size_t kMaxTextBytes = 32767;
 
-    explicit XlsxWorkbook(const std::filesystem::path& file,
+    // `shownName` is the file's name in messages (the place it will be moved to);
+    // empty: `file`.
+    explicit XlsxWorkbook(const std::filesystem::path& file, std::string shownName = {},
                           std::uint32_t rowsPerSheet = kExcelRows);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook&) = delete;
@@ -62,6 +64,7 @@ private:
 
     lxw_workbook* m_workbook = nullptr;
     std::filesystem::path m_file;
+    std::string m_shownName;
     std::uint32_t m_rowsPerSheet;
     lxw_format* m_bold = nullptr;
 

@@ -55,7 +55,7 @@ TEST(XlsxWorkbook, TablesContinueOnFurtherSheetsWithTheirHeader)
     const fs::path file = place.path() / "design.xlsx";
     {
         // Three rows a sheet, the header included, so five rows take three sheets.
-        XlsxWorkbook workbook(file, 3);
+        XlsxWorkbook workbook(file, {}, 3);
         workbook.startTable("Trials", {"participant", "Dose"});
         const char* doses[] = {"low", "high", "10", "Größe", "温度"};
         for (int p = 1; p <= 5; ++p) {
