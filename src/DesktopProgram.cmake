@@ -11,7 +11,7 @@ add_library(vexmo_gui STATIC
     wizard/FrmWizard.cpp
     wizard/FrmWizardSteps.cpp)
 set_target_properties(vexmo_gui PROPERTIES AUTOMOC ON)
-target_link_libraries(vexmo_gui PUBLIC vexmo_core Qt6::Widgets)
+target_link_libraries(vexmo_gui PUBLIC vexmo_core Qt6::Widgets PRIVATE vexmo_warnings)
 target_compile_definitions(vexmo_gui PRIVATE QT_NO_CAST_FROM_ASCII)
 
 # The logo and the window icon, compiled into the program.
@@ -34,4 +34,4 @@ include(${CMAKE_CURRENT_SOURCE_DIR}/Printing.cmake)
 target_link_libraries(vexmo_gui PUBLIC vexmo_qt_services)
 
 add_executable(vexmo startup/main.cpp)
-target_link_libraries(vexmo PRIVATE vexmo_gui)
+target_link_libraries(vexmo PRIVATE vexmo_gui vexmo_warnings)

@@ -16,7 +16,7 @@ target_include_directories(vexmo_qt_services PUBLIC "${CMAKE_CURRENT_LIST_DIR}")
 target_compile_features(vexmo_qt_services PUBLIC cxx_std_20)
 target_compile_definitions(vexmo_qt_services PRIVATE
     VEXMO_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/vexmo")
-target_link_libraries(vexmo_qt_services PUBLIC Qt6::Widgets Qt6::PrintSupport)
+target_link_libraries(vexmo_qt_services PUBLIC Qt6::Widgets Qt6::PrintSupport PRIVATE vexmo_warnings)
 
 set(VEXMO_HELP_PAGE "${PROJECT_SOURCE_DIR}/resources/help/Vexmo Help.html"
     CACHE INTERNAL "The help page, shown by the help window")

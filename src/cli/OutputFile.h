@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "generation/DesignWriters.h"
+
 namespace vexmo::cli {
 
 // Where vexmo-cli's output goes: standard output, or a file that is replaced
@@ -11,7 +13,7 @@ namespace vexmo::cli {
 // flushes to the disk and renames over the file; until then the file is untouched,
 // and a failure or an early end removes the temporary file, so no half-written file
 // is ever left. Every failure throws an output error (CliError, status 1).
-class OutputFile
+class OutputFile final : public TextSink
 {
 public:
     // Standard output.
@@ -23,7 +25,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void write(std::string_view text);
+    void write(std::string_view text) override;
     void commit();
 
 private:

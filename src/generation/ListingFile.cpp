@@ -35,6 +35,12 @@ ListingFileWriter::~ListingFileWriter()
         std::fclose(m_file);
 }
 
+void ListingFileWriter::write(std::string_view text)
+{
+    if (fwrite_unlocked(text.data(), 1, text.size(), m_file) != text.size())
+        fail(errno);
+}
+
 void ListingFileWriter::writeLine(std::string_view line)
 {
     if (fwrite_unlocked(line.data(), 1, line.size(), m_file) != line.size() ||

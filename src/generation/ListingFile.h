@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "generation/DesignWriters.h"
+
 namespace vexmo {
 
 // Every line of a listing ends with CR LF, the last one included.
@@ -23,7 +25,7 @@ inline void appendNumber(std::string& text, std::int64_t value)
 
 // A listing file written line by line through a large buffer. Every failure
 // (the file cannot be created, the disk is full) throws GenerationError.
-class ListingFileWriter
+class ListingFileWriter final : public TextSink
 {
 public:
     enum class Mode
@@ -37,6 +39,8 @@ public:
     ListingFileWriter(const ListingFileWriter&) = delete;
     ListingFileWriter& operator=(const ListingFileWriter&) = delete;
 
+    // Writes the text as it is.
+    void write(std::string_view text) override;
     // Writes the text and CR LF.
     void writeLine(std::string_view line);
     // Flushes and closes; reports a failure that the buffer had hidden until now.
