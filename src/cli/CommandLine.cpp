@@ -10,7 +10,9 @@
 #include "cli/OptionValues.h"
 #include "design/DesignLimits.h"
 #include "design/DesignValidation.h"
+#include "design/LevelLabels.h"
 #include "generation/CounterbalancedDesigns.h"
+#include "generation/ExportColumns.h"
 #include "vexmo/Version.h"
 
 namespace vexmo::cli {
@@ -148,8 +150,11 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+    std::vector<std::string> perParticipant;
+    bool safeNames = false;
+    bool byteOrderMark = false;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 11> all() const
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 12> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -161,7 +166,8 @@ struct RawOptions
                  {"--order", &order},
                  {"--seed", &seed},
                  {"--output", &output},
-                 {"--format", &format}}};
+                 {"--format", &format},
+                 {"--per-participant", &perParticipant}}};
     }
 };
 
@@ -183,9 +189,21 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
     addValueOption(app, "--output", raw.output, "FILE",
                    "Write to FILE instead of standard output; FILE is replaced only when the "
                    "whole output has been written.");
-    addValueOption(app, "--format", raw.format, "listing|csv|json",
-                   "listing (default): the listing the desktop program shows; csv: a table "
-                   "with a header row; json: parameters, seed and design.");
+    addValueOption(app, "--format", raw.format, "FORMAT",
+                   "listing (default): the listing the desktop program shows; csv: the long "
+                   "table, a row per trial; wide-csv: a row per participant; json: "
+                   "parameters, seed and design; trials-json: an array of trial lists; xlsx: "
+                   "an Excel workbook (see below).");
+    app->add_flag("--safe-names", raw.safeNames,
+                  wrapped("Column names of letters, digits and underscores, unique (for "
+                          "PsychoPy, OpenSesame, R, SPSS); says which it changed.",
+                          kDescriptionWidth));
+    addValueOption(app, "--per-participant", raw.perParticipant, "DIR",
+                   "One conditions file per participant into the new or empty folder DIR "
+                   "(csv, or xlsx with --format xlsx), and design.json.");
+    app->add_flag(
+        "--bom", raw.byteOrderMark,
+        wrapped("Start CSV output with a UTF-8 byte-order mark, for Excel.", kDescriptionWidth));
     app->set_version_flag("--version", versionText(), "Show the version and exit.");
 }
 
@@ -292,15 +310,26 @@ void readVariables(DesignParameters& design, VariableLoop loop,
         const std::string& value = values[static_cast<std::size_t>(i)];
         variables[static_cast<std::size_t>(i)] = parseVariable(option, value);
         const auto refusal = refusalAbout(
-            design, {DesignField::VariableLevels, DesignField::LevelsOffered}, loop, i + 1);
+            design,
+            {DesignField::LevelLabels, DesignField::VariableLevels, DesignField::LevelsOffered},
+            loop, i + 1);
         if (!refusal)
             continue;
+        if (refusal->field == DesignField::LevelLabels) {
+            const DesignVariable& variable = variables[static_cast<std::size_t>(i)];
+            const std::string who = variable.name.empty()
+                                        ? kind + std::string("variable ") + std::to_string(i + 1)
+                                        : quotedValue(variable.name);
+            throw usageError(std::string(option) + " " + quotedValue(value) + ": the labels of " +
+                             who + ": " +
+                             LevelLabelsProblem(variable.levelLabels).value_or(refusal->message));
+        }
         if (refusal->field == DesignField::VariableLevels)
-            throw levelsError(option, value, {static_cast<int>(refusal->low),
-                                              static_cast<int>(refusal->high)});
+            throw levelsError(option, value,
+                              {static_cast<int>(refusal->low), static_cast<int>(refusal->high)});
         std::string reason = "the product of the levels";
-        const bool perCondition = loop != VariableLoop::Within &&
-                                  design.DesignType != DesignKind::WithinSubjects;
+        const bool perCondition =
+            loop != VariableLoop::Within && design.DesignType != DesignKind::WithinSubjects;
         if (perCondition && design.NumberOfParticipants > 1)
             reason += " times " + std::to_string(design.NumberOfParticipants) +
                       " participants per condition";
@@ -322,7 +351,7 @@ DesignFormat readFormat(const std::vector<std::string>& values)
     if (const auto format = DesignFormatFromName(value))
         return *format;
     throw usageError("--format " + quotedValue(value) +
-                     ": the format must be listing, csv or json");
+                     ": the format must be listing, csv, wide-csv, json, trials-json or xlsx");
 }
 
 // --participants, as the design's kind counts them.
@@ -337,7 +366,8 @@ void readParticipants(DesignParameters& design, const Command& command, const Ra
                  std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
                      " to " + std::to_string(allowed.high));
     const auto number = parseWholeNumber(value);
-    design.NumberOfParticipants = static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    design.NumberOfParticipants =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
     if (!number || refusalAbout(design, {DesignField::Participants}))
         throw countError("--participants", value, what, allowed);
 }
@@ -346,12 +376,13 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
 {
     const char* what = "the size of the Latin square";
     const CountRange allowed = kDesignLimits.squareSize;
-    const std::string& value = required(raw.size, command, "--size",
-                                        std::string(what) + ", a whole number from " +
-                                            std::to_string(allowed.low) + " to " +
-                                            std::to_string(allowed.high));
+    const std::string& value =
+        required(raw.size, command, "--size",
+                 std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
+                     " to " + std::to_string(allowed.high));
     const auto number = parseWholeNumber(value);
-    design.LatinSquareSize = static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    design.LatinSquareSize =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
     if (!number || refusalAbout(design, {DesignField::SquareSize}))
         throw countError("--size", value, what, allowed);
     design.LatinSquareFormat = LettersFit(design.LatinSquareSize) ? LatinSquareSymbols::Letters
@@ -381,6 +412,81 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
                              ": the method must be cyclic, uniform or balanced");
         }
         design.SquareMethod = *chosen;
+    }
+}
+
+// The option and value that gave a variable, for messages: "--within \"Time=2\"".
+std::string variableOption(VariableLoop loop, int number, const RawOptions& raw)
+{
+    const char* option = loop == VariableLoop::Between  ? "--between"
+                         : loop == VariableLoop::Within ? "--within"
+                                                        : "--variable";
+    const std::vector<std::string>& values = loop == VariableLoop::Between  ? raw.between
+                                             : loop == VariableLoop::Within ? raw.within
+                                                                            : raw.variables;
+    return std::string(option) + " " + quotedValue(values.at(static_cast<std::size_t>(number - 1)));
+}
+
+// --safe-names, --bom and --per-participant, and what they allow together with the
+// format; the column names of the table formats.
+void readExportOptions(DesignRequest& request, const RawOptions& raw)
+{
+    const DesignFormat format = request.format;
+    const std::string formatName = raw.format.empty() ? "listing" : raw.format.front();
+    request.safeNames = raw.safeNames;
+    request.byteOrderMark = raw.byteOrderMark;
+    if (!raw.format.empty())
+        request.formatArguments = {"--format", formatName};
+    if (raw.safeNames)
+        request.formatArguments.push_back("--safe-names");
+    if (raw.byteOrderMark)
+        request.formatArguments.push_back("--bom");
+
+    if (!raw.perParticipant.empty()) {
+        const std::string& folder = single(raw.perParticipant, "--per-participant");
+        if (folder.empty())
+            throw usageError("--per-participant \"\": give the name of the folder to write");
+        if (request.output) {
+            throw usageError("--per-participant writes a folder and --output a file; give one "
+                             "of them");
+        }
+        if (request.design.DesignType == DesignKind::LatinSquare) {
+            throw usageError("--per-participant: a Latin square has no participants to write a "
+                             "file for (within-subjects --order latin gives each participant a "
+                             "row of one)");
+        }
+        if (!raw.format.empty() && format != DesignFormat::Csv && format != DesignFormat::Xlsx) {
+            throw usageError("--per-participant writes csv or xlsx files, not " +
+                             quotedValue(formatName) + " (give --format csv or xlsx)");
+        }
+        // Conditions files are read by experiment software: always safe names.
+        request.format = format == DesignFormat::Xlsx ? DesignFormat::Xlsx : DesignFormat::Csv;
+        request.safeNames = true;
+        request.perParticipant = std::filesystem::path(folder);
+    }
+    const bool csv = request.format == DesignFormat::Csv || request.format == DesignFormat::WideCsv;
+    if (request.byteOrderMark && !csv) {
+        throw usageError("--bom: a byte-order mark starts CSV output (--format csv or wide-csv), "
+                         "not " +
+                         quotedValue(formatName));
+    }
+
+    const bool tables =
+        csv || request.format == DesignFormat::TrialsJson || request.format == DesignFormat::Xlsx;
+    if (!tables || request.safeNames)
+        return;
+    try {
+        ColumnsOf(request.design, ColumnNaming::AsTyped);
+    } catch (const ColumnNameError& error) {
+        const ColumnClash& clash = error.clash();
+        const std::string given = variableOption(clash.loop, clash.variable, raw);
+        if (clash.otherVariable == 0) {
+            throw usageError(given + " would be the column " + quotedValue(clash.column) +
+                             ", which the table has already; rename it or give --safe-names");
+        }
+        throw usageError(variableOption(clash.otherLoop, clash.otherVariable, raw) + " and " +
+                         given + " would both be the column " + quotedValue(clash.column) +
+                         "; rename one or give --safe-names");
     }
 }
 
@@ -431,6 +537,7 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
     // Whatever the options cannot tell alone, above all the size of the whole design.
     if (const auto refusals = ValidateDesign(design); !refusals.empty())
         throw usageError(refusals.front().message);
+    readExportOptions(request, raw);
     return request;
 }
 
@@ -654,7 +761,8 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
             message +=
                 "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
             // The two ways of counterbalancing are easily mixed up.
-            if (command->designType != DesignKind::LatinSquare && message.find("--method") != std::string::npos)
+            if (command->designType != DesignKind::LatinSquare &&
+                message.find("--method") != std::string::npos)
                 message += "; --method is an option of latin-square";
             if (command->designType != DesignKind::WithinSubjects &&
                 message.find("--order") != std::string::npos)

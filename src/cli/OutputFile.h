@@ -28,6 +28,9 @@ public:
     void write(std::string_view text) override;
     void commit();
 
+    // Whether the output replaces a file (not standard output, not a device).
+    bool isFile() const { return m_replaceTarget; }
+
 private:
     void flushBuffer();
     [[noreturn]] void fail(const std::string& what, int error);

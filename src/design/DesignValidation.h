@@ -25,11 +25,12 @@ enum class DesignField
     Participants,
     VariableCount,  // the number of variables of a loop
     VariableName,   // a name that holds a line break
+    LevelLabels,    // level labels that cannot name the levels (LevelLabels.h)
     VariableLevels, // a level count out of its range
     LevelsOffered,  // a level count above what the limit on level products allows
     SquareSize,
-    Symbols,        // letters asked for a square larger than the alphabet
-    Size,           // the whole design is larger than Vexmo generates
+    Symbols, // letters asked for a square larger than the alphabet
+    Size,    // the whole design is larger than Vexmo generates
 };
 
 // Which variable loop a variable refusal is about.

@@ -1,4 +1,5 @@
 // The design as one JSON object: what was asked, the seed, and the design.
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <span>
 
@@ -18,10 +19,14 @@ Json variablesJson(const std::vector<DesignVariable>& variables, const char* pre
     Json list = Json::array();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         const int number = static_cast<int>(i + 1);
-        list.push_back({{"name", variables[i].name},
-                        {"column", ColumnName(prefix, number, variables[i])},
-                        {"label", VariableLabel(prefix, number, variables[i].name)},
-                        {"levels", variables[i].levels}});
+        Json variable = {{"name", variables[i].name},
+                         {"column", ColumnName(prefix, number, variables[i])},
+                         {"label", VariableLabel(prefix, number, variables[i].name)},
+                         {"levels", variables[i].levels}};
+        // Only where given, so that a design without labels reads as it always did.
+        if (!variables[i].levelLabels.empty())
+            variable["levelLabels"] = variables[i].levelLabels;
+        list.push_back(std::move(variable));
     }
     return list;
 }
@@ -31,14 +36,35 @@ Json numbers(const std::uint16_t* values, std::size_t count)
     return Json(std::span<const std::uint16_t>(values, count));
 }
 
-Json conditionsJson(const CellMatrix& key)
+bool labelled(const std::vector<DesignVariable>& variables)
+{
+    return std::any_of(variables.begin(), variables.end(),
+                       [](const DesignVariable& v) { return !v.levelLabels.empty(); });
+}
+
+// The levels of `variables`, each its label where the variable has labels.
+Json levelsJson(const std::uint16_t* values, const std::vector<DesignVariable>& variables)
+{
+    if (!labelled(variables))
+        return numbers(values, variables.size());
+    Json list = Json::array();
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+        if (variables[v].levelLabels.empty())
+            list.push_back(values[v]);
+        else
+            list.push_back(variables[v].levelLabels[values[v] - 1u]);
+    }
+    return list;
+}
+
+Json conditionsJson(const CellMatrix& key, const std::vector<DesignVariable>& variables)
 {
     Json list = Json::array();
     std::vector<std::uint16_t> levels(key.rows());
     for (std::size_t c = 0; c < key.columns(); ++c) {
         for (std::size_t v = 0; v < key.rows(); ++v)
             levels[v] = key(v, c);
-        list.push_back({{"condition", c + 1}, {"levels", numbers(levels.data(), levels.size())}});
+        list.push_back({{"condition", c + 1}, {"levels", levelsJson(levels.data(), variables)}});
     }
     return list;
 }
@@ -51,7 +77,7 @@ Json participantsJson(const GeneratedDesign& design)
     for (std::size_t p = 0; p < design.rowCount(); ++p) {
         Json participant = {{"participant", p + 1}};
         if (!groups.empty())
-            participant["levels"] = numbers(groups.row(p), groups.columns());
+            participant["levels"] = levelsJson(groups.row(p), design.parameters.GroupVariables());
         if (!orders.empty())
             participant["order"] = numbers(orders.row(p), orders.columns());
         list.push_back(std::move(participant));
@@ -107,7 +133,7 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
         // Random orders leave the document as it always was.
         if (p.WithinOrder != WithinSubjectsOrder::Random)
             parameters["order"] = WithinSubjectsOrderName(p.WithinOrder);
-        body = {{"conditions", conditionsJson(design.conditionLevels)},
+        body = {{"conditions", conditionsJson(design.conditionLevels, p.ConditionVariables())},
                 {"participants", participantsJson(design)}};
         break;
     case DesignKind::SplitPlot:
@@ -117,13 +143,14 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
                       {"numberOfBetweenConditions", p.NumberOfBetweenConditions()},
                       {"numberOfWithinConditions", design.conditionCount()},
                       {"totalParticipants", design.rowCount()}};
-        body = {{"withinConditions", conditionsJson(design.conditionLevels)},
-                {"participants", participantsJson(design)}};
+        body = {
+            {"withinConditions", conditionsJson(design.conditionLevels, p.ConditionVariables())},
+            {"participants", participantsJson(design)}};
         break;
     case DesignKind::LatinSquare:
         parameters = {{"size", p.LatinSquareSize},
-                      {"symbols", p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters"
-                                                                                     : "numbers"}};
+                      {"symbols",
+                       p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers"}};
         // The cyclic square leaves the document as it always was.
         if (p.SquareMethod != LatinSquareMethod::Cyclic) {
             parameters["method"] = LatinSquareMethodName(p.SquareMethod);

@@ -273,7 +273,8 @@ BAD_LABELS = {
     "a blank label": ("Dose=low, ,high", r'the labels of "Dose": label 2 is empty'),
     "duplicates": ("Dose=low,high,low", r'labels 1 and 3 are both "low"'),
     "a line break": ("Dose=low,hi\ngh", r'the labels of "Dose": label 2 holds a line break'),
-    "an unnamed variable": ("=a", r'the labels of variable 1: give 2 to 10 labels'),
+    "an unnamed variable": ("=a", r'the labels of (within subject )?variable 1: give 2 to 10 '
+                                  r'labels'),
 }
 
 
@@ -341,8 +342,12 @@ class SafeNames(unittest.TestCase):
                     for name in header:
                         self.assertRegex(name, IDENTIFIER)
                     self.assertEqual(len({n.lower() for n in header}), len(header), header)
-                    if where in ("csv", "xlsx Long", "per participant", "trials-json"):
+                    if where in ("csv", "xlsx Long", "per participant"):
                         self.assertEqual(header[:4], ["participant", "Task_type", "v1st_block",
+                                                      "participant_2"])
+                    if where == "trials-json":
+                        self.assertEqual(header[:6], ["participant", "position", "condition",
+                                                      "Task_type", "v1st_block",
                                                       "participant_2"])
 
     def test_standard_error_names_what_changed(self):
@@ -496,7 +501,7 @@ class Bom(unittest.TestCase):
                 status, out, err = run(["latin-square", "--size", "3", "--bom", "--format",
                                         fmt])
                 self.assertEqual((status, out), (2, b""))
-                self.assertRegex(err.decode(), r"^vexmo-cli: --bom .*csv")
+                self.assertRegex(err.decode(), r"^vexmo-cli: --bom: .*csv")
 
 
 class Provenance(unittest.TestCase):

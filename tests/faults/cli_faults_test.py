@@ -36,7 +36,8 @@ MEDIUM_DESIGNS = {
     "between subjects": Design("between-subjects", 100, variables_of(5, first=[6])),
     "within subjects": Design("within-subjects", 300, variables_of(2, first=[10, 10])),
     "split plot": Design("split-plot", 100, between=variables_of(2),
-                         within=variables_of(2, first=[10, 10])),
+                         within=[("W" + name, levels)
+                                 for name, levels in variables_of(2, first=[10, 10])]),
     "Latin square": Design("latin-square", size=200),
 }
 
@@ -298,7 +299,10 @@ class UserFilesSurvive(Fixture):
             with self.subTest(output=name):
                 status, out, err = run(design.args(seed=3, output="design.txt"),
                                        cwd=self.work, env={"TMPDIR": self.work})
-                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual((status, out), (0, b""))
+                # Only how to make the file again.
+                self.assertRegex(err.decode(), r"^seed: 3\ncommand: vexmo-cli .* --output "
+                                               r"design.txt\n$")
                 self.assertEqual(sorted(os.listdir(self.work)),
                                  sorted(("design.txt", "keep.txt") + self.NAMES))
                 for kept in self.NAMES:
