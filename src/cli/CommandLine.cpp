@@ -36,7 +36,45 @@ struct Command
 constexpr const char* kVariableNotes =
     "A variable is NAME=LEVELS, split at the last \"=\": the name may be empty (its column\n"
     "is then called V1, V2, ...) and may hold blanks, commas and any letters; quote it\n"
-    "for the shell. LEVELS is 2 to 10.\n";
+    "for the shell. LEVELS is a count, 2 to 10, or the levels' labels separated by commas\n"
+    "(Dose=low,medium,high): 2 to 10, distinct, not empty; blanks around them are dropped,\n"
+    "\"\\,\" is a comma inside a label and \"\\\\\" a backslash; a label cannot hold \"=\".\n"
+    "Labels appear in every format but the listing, which numbers the levels.\n";
+
+constexpr const char* kSquareFormatNotes =
+    "\nFormats (--format): listing (the square as the desktop program shows it), csv (a row\n"
+    "per cell: row, column, symbol), wide-csv (a row per row of the square: row, column_1,\n"
+    "column_2, ...), json, trials-json (an array of rows, each an array of\n"
+    "{\"row\",\"column\",\"symbol\"}) and xlsx (sheets Long, Wide and About). --bom starts\n"
+    "CSV output with a UTF-8 byte-order mark, for Excel. With --output, a listing or CSV\n"
+    "says on standard error how to make it again: \"seed: S\" and \"command: ...\".\n\n";
+
+// The formats, for the help of the designs with variables.
+constexpr const char* kFormatNotes =
+    "\nFormats (--format):\n"
+    "  listing: the listing the desktop program shows; saved, it is read by check.\n"
+    "  csv: the long table, a row per participant and position (between subjects: per\n"
+    "    participant): participant, ..., position, condition, then the levels or labels.\n"
+    "  wide-csv: a row per participant: participant, the between variables, then\n"
+    "    position_1, position_2, ...: the condition there, its labels joined by \"_\"\n"
+    "    (low_read) where its variables have labels, its number otherwise.\n"
+    "  json: the parameters (with \"levelLabels\"), seed, version and the design.\n"
+    "  trials-json: an array of participants, each an array of trials in order, e.g.\n"
+    "    [[{\"participant\":1,\"position\":1,\"condition\":3,\"Time\":\"late\"},...],...],\n"
+    "    ready to be a jsPsych or lab.js timeline.\n"
+    "  xlsx: an Excel workbook: the long table on the sheet Long, the wide one on Wide\n"
+    "    (beyond 1048576 rows a table goes on over Long 2, ...), and About: program,\n"
+    "    version, kind, seed, method or order, the parameters and the command line.\n"
+    "Column names are used as typed; two alike, or one equal to a built-in column\n"
+    "(participant, position, condition, position_N), are refused. --safe-names makes\n"
+    "them letters, digits and underscores (Task type -> Task_type, Größe -> Groesse,\n"
+    "1st -> v1st), numbers repeats (Dose, Dose_2) and says on standard error what changed.\n"
+    "--per-participant DIR writes participant_001.csv, ... (or .xlsx with --format xlsx),\n"
+    "each that participant's trials in order with safe names, and design.json, into the\n"
+    "new or empty folder DIR, which appears only when all of it is written.\n"
+    "--bom starts CSV output with a UTF-8 byte-order mark, which Excel needs.\n"
+    "With --output, a listing, CSV or trial list says on standard error how to make it\n"
+    "again: \"seed: S\" and \"command: vexmo-cli ...\".\n\n";
 
 constexpr std::array<Command, 4> kCommands{{
     {"between-subjects", DesignKind::BetweenSubjects,
@@ -209,8 +247,10 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
 
 std::string commandFooter(const Command& command)
 {
-    std::string footer = command.designType == DesignKind::LatinSquare ? "" : kVariableNotes;
+    const bool square = command.designType == DesignKind::LatinSquare;
+    std::string footer = square ? "" : kVariableNotes;
     footer += command.notes;
+    footer += square ? kSquareFormatNotes : kFormatNotes;
     footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
     if (command.designType == DesignKind::LatinSquare) {
         footer += "Methods (--method), and when to use which:\n";
@@ -218,7 +258,8 @@ std::string commandFooter(const Command& command)
         footer += "JSON records a method other than cyclic as \"method\" in \"parameters\".\n\n";
         footer += std::string("Examples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli latin-square --size 6 --method uniform --seed 42\n"
-                  "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n";
+                  "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n"
+                  "  vexmo-cli latin-square --size 6 --format wide-csv --seed 42\n";
     } else if (command.designType == DesignKind::WithinSubjects) {
         footer += "Orders (--order), and when to use which:\n";
         footer += indentedParagraphs(WithinSubjectsOrderHelp());
@@ -228,9 +269,22 @@ std::string commandFooter(const Command& command)
         footer += "  vexmo-cli within-subjects --participants 12 --variable Drug=4 --order latin "
                   "--seed 42\n"
                   "  vexmo-cli within-subjects --participants 10 --variable Drug=5 --order "
-                  "balanced --seed 42\n";
+                  "balanced --seed 42\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=early,late "
+                  "--variable \"Task type=read,write\" --safe-names --per-participant "
+                  "conditions --seed 42\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=early,late "
+                  "--format trials-json --seed 42 --output timeline.json\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=2 --variable "
+                  "Task=3 --format wide-csv --seed 42\n";
+    } else if (command.designType == DesignKind::BetweenSubjects) {
+        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli between-subjects --participants 10 --variable Dose=low,medium,high "
+                  "--variable Noise=2 --format csv --bom --seed 42 --output groups.csv\n";
     } else {
-        footer += std::string("Example:\n  ") + command.example + "\n";
+        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
+                  "--within Time=pre,post --format xlsx --seed 42 --output design.xlsx\n";
     }
     return footer;
 }
