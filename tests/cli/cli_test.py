@@ -1125,7 +1125,7 @@ class Help(unittest.TestCase):
                                                    r"(seed: \d+\ncommand: vexmo-cli .*\n)?$")
                     if args[0] == "check":
                         self.assertRegex(out.decode(), r"^[0-9 x]+ [A-Za-z ]+ Design: a ")
-                    elif "--output" in args:
+                    elif "--output" in args or "--per-participant" in args:
                         self.assertEqual(out, b"")
                     elif "--format" not in args:
                         self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design"
