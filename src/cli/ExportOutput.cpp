@@ -77,12 +77,17 @@ std::string writeExport(const DesignRequest& request, const GeneratedDesign& des
         ColumnsOf(request.design, request.safeNames ? ColumnNaming::Safe : ColumnNaming::AsTyped);
 
     if (folder) {
-        StringSink json;
-        WriteJson(design, RenderInfo{seed}, json);
+        {
+            // The whole design, as --format json writes it; its text goes before the
+            // files are made, so that the two never take memory at once.
+            StringSink json;
+            WriteJson(design, RenderInfo{seed}, json);
+            folder->writeFile("design.json", json.text());
+        }
         WriteParticipantFiles(design, columns,
                               request.format == DesignFormat::Xlsx ? ParticipantFileFormat::Xlsx
                                                                    : ParticipantFileFormat::Csv,
-                              request.byteOrderMark, json.text(), *folder, yield);
+                              request.byteOrderMark, *folder, yield);
         folder->commit();
         return renamedLine(columns);
     }

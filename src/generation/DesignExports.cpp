@@ -478,7 +478,7 @@ void WriteWorkbook(const GeneratedDesign& design, const ExportColumns& columns,
 
 void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& columns,
                            ParticipantFileFormat format, bool byteOrderMark,
-                           std::string_view designJson, AtomicFolder& folder, Yield& yield)
+                           AtomicFolder& folder, Yield& yield)
 {
     if (design.parameters.DesignType == DesignKind::LatinSquare)
         throw DesignError("a Latin square has no participants to write a file for");
@@ -500,7 +500,6 @@ void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& c
         }
         yield.now();
     }
-    folder.writeFile("design.json", designJson);
 }
 
 } // namespace vexmo

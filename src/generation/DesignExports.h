@@ -65,11 +65,11 @@ enum class ParticipantFileFormat
 
 // One conditions file per participant into `folder`: participant_001.csv (or .xlsx,
 // numbered with as many digits as the last participant needs, at least three), each
-// the participant's rows of the long table in the order of the positions, and
-// "design.json" holding `designJson`. A Latin square has no participants: refused
-// with a DesignError. With `byteOrderMark` every CSV file starts with one.
+// the participant's rows of the long table in the order of the positions. A Latin
+// square has no participants: refused with a DesignError. With `byteOrderMark` every
+// CSV file starts with one.
 void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& columns,
                            ParticipantFileFormat format, bool byteOrderMark,
-                           std::string_view designJson, AtomicFolder& folder, Yield& yield);
+                           AtomicFolder& folder, Yield& yield);
 
 } // namespace vexmo

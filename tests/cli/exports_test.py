@@ -506,7 +506,10 @@ class Bom(unittest.TestCase):
 
 class Provenance(unittest.TestCase):
     def test_an_output_file_is_told_how_to_make_it_again(self):
-        labelled = LABEL_CASES["within, Latin orders, every variable labelled"]
+        # Names and labels the shell and the label syntax must both carry through.
+        labelled = Labelled("within-subjects", 8,
+                            [("Dose 'mg'", ["1,5 mg", "2\\3 mg"]), ('a="b"=c', 2), ("", 2)],
+                            order="latin")
         for fmt in ("listing", "csv", "wide-csv", "trials-json"):
             for seeded in (True, False):
                 with self.subTest(f"{fmt}, seed given: {seeded}"), \
