@@ -477,8 +477,8 @@ void WriteWorkbook(const GeneratedDesign& design, const ExportColumns& columns,
 }
 
 void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& columns,
-                           ParticipantFileFormat format, bool byteOrderMark,
-                           AtomicFolder& folder, Yield& yield)
+                           ParticipantFileFormat format, bool byteOrderMark, AtomicFolder& folder,
+                           Yield& yield)
 {
     if (design.parameters.DesignType == DesignKind::LatinSquare)
         throw DesignError("a Latin square has no participants to write a file for");

@@ -69,7 +69,7 @@ enum class ParticipantFileFormat
 // square has no participants: refused with a DesignError. With `byteOrderMark` every
 // CSV file starts with one.
 void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& columns,
-                           ParticipantFileFormat format, bool byteOrderMark,
-                           AtomicFolder& folder, Yield& yield);
+                           ParticipantFileFormat format, bool byteOrderMark, AtomicFolder& folder,
+                           Yield& yield);
 
 } // namespace vexmo

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "design/DesignValidation.h"
 #include "generation/DesignWriters.h"
@@ -519,6 +520,15 @@ private:
             cells.insert(cells.end(), row.begin(), row.end());
             check.row(cells, 1, firstLine);
             if (columnCounts.empty()) {
+                // Counts of every symbol in every column take n x n: refuse what no square
+                // of Vexmo's has, before taking them.
+                if (!kDesignLimits.squareSize.contains(static_cast<std::int64_t>(row.size()))) {
+                    throw Fault{firstLine, "row 1 has " + std::to_string(row.size()) +
+                                               " cells; a square has " +
+                                               std::to_string(kDesignLimits.squareSize.low) +
+                                               " to " +
+                                               std::to_string(kDesignLimits.squareSize.high)};
+                }
                 for (std::size_t j = 0; j < row.size(); ++j)
                     symbols.try_emplace(row[j], j);
                 columnCounts.assign(row.size(), std::vector<std::size_t>(row.size(), 0));
@@ -776,9 +786,32 @@ GeneratedDesign designFromJson(const Json& document)
     return design;
 }
 
+// Whether the text opens as Vexmo's JSON does, {"program": "vexmo-cli", (also when
+// reformatted): only such a text is parsed, since a parsed document takes many times
+// the memory of its text.
+bool opensAsVexmoJson(std::string_view text)
+{
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+            ++at;
+    };
+    const auto expect = [&](std::string_view word) {
+        skipBlanks();
+        if (text.substr(at, word.size()) != word)
+            return false;
+        at += word.size();
+        return true;
+    };
+    return expect("{") && expect("\"program\"") && expect(":") && expect("\"vexmo-cli\"");
+}
+
 ListingCheckResult CheckJsonExport(std::string_view text)
 {
     ListingCheckResult result;
+    if (!opensAsVexmoJson(text))
+        return result;
     Json document;
     try {
         document = Json::parse(text);
