@@ -12,8 +12,10 @@ constexpr std::int64_t kProductCap = std::int64_t(1) << 40;
 std::int64_t productOf(const std::vector<DesignVariable>& variables)
 {
     std::int64_t product = 1;
-    for (const DesignVariable& variable : variables)
-        product = std::min(kProductCap, product * std::max<std::int64_t>(variable.levels, 1));
+    for (const DesignVariable& variable : variables) {
+        const std::int64_t levels = std::max<std::int64_t>(variable.levels, 1);
+        product = product > kProductCap / levels ? kProductCap : product * levels;
+    }
     return product;
 }
 

@@ -10,8 +10,7 @@ namespace {
 // The sampling loop, instantiated for each concrete source so that the hundred
 // million draws of the largest designs are not each a virtual call.
 template <typename Source>
-void sample(std::int32_t* order, std::uint8_t* used, Source& random, Yield& yield,
-            std::int64_t n)
+void sample(std::int32_t* order, std::uint8_t* used, Source& random, Yield& yield, std::int64_t n)
 {
     std::int64_t placed = 0;
     while (placed < n) {

@@ -33,11 +33,13 @@ std::string DesignTitle(const DesignParameters& p)
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
         appendLevelCounts(title, p.Variables);
-        title += p.Variables.size() == 1 ? " way Between Subjects Design" : " Between Subjects Design";
+        title +=
+            p.Variables.size() == 1 ? " way Between Subjects Design" : " Between Subjects Design";
         break;
     case DesignKind::WithinSubjects:
         appendLevelCounts(title, p.Variables);
-        title += p.Variables.size() == 1 ? " way Within Subjects Design" : " Within Subjects Design";
+        title +=
+            p.Variables.size() == 1 ? " way Within Subjects Design" : " Within Subjects Design";
         title += WithinSubjectsOrderSuffix(p.WithinOrder);
         break;
     case DesignKind::SplitPlot:

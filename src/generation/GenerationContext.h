@@ -47,8 +47,8 @@ CellMatrix EnumerateConditionLevels(const std::vector<DesignVariable>& variables
 // for every slot s: each combination goes to `perCondition` participants chosen by
 // the permutation the context holds.
 CellMatrix AssignGroupLevels(GenerationContext& context,
-                             const std::vector<DesignVariable>& variables,
-                             std::int64_t conditions, int perCondition);
+                             const std::vector<DesignVariable>& variables, std::int64_t conditions,
+                             int perCondition);
 
 // rows x conditions, every row holding 1, 2, ..., conditions: the orders before
 // RandomizeColumns gives every participant a random one.

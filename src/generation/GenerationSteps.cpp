@@ -44,8 +44,8 @@ CellMatrix EnumerateConditionLevels(const std::vector<DesignVariable>& variables
 }
 
 CellMatrix AssignGroupLevels(GenerationContext& context,
-                             const std::vector<DesignVariable>& variables,
-                             std::int64_t conditions, int perCondition)
+                             const std::vector<DesignVariable>& variables, std::int64_t conditions,
+                             int perCondition)
 {
     Yield& yield = context.yield;
     const std::int32_t* order = context.RandomOrder.data();

@@ -56,7 +56,8 @@ void GenerateDrawnLatinSquareDesign(GenerationContext& context)
     const DesignParameters& p = context.parameters;
     if (p.SquareMethod == LatinSquareMethod::Uniform) {
         context.phase("Generating Design...");
-        context.design.square = UniformLatinSquare(p.LatinSquareSize, context.random, context.yield);
+        context.design.square =
+            UniformLatinSquare(p.LatinSquareSize, context.random, context.yield);
     } else {
         context.phase("Generating Random Order...");
         context.design.square =

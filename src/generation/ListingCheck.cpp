@@ -233,9 +233,10 @@ private:
                 m_size = m_titleLevels[1];
                 m_titleLevels.clear();
                 result.kind = DesignKind::LatinSquare;
-                result.kindName = m_square == LatinSquareMethod::Uniform    ? "uniform Latin square"
-                                  : m_square == LatinSquareMethod::Balanced ? "balanced Latin square"
-                                                                            : "Latin square";
+                result.kindName = m_square == LatinSquareMethod::Uniform ? "uniform Latin square"
+                                  : m_square == LatinSquareMethod::Balanced
+                                      ? "balanced Latin square"
+                                      : "Latin square";
                 return true;
             }
         }
@@ -371,8 +372,7 @@ private:
         // the limit, so no design has as many conditions; and the tables of the
         // check grow with the conditions, not with the text.
         const auto limit = static_cast<std::int64_t>(kDesignLimits.levelProduct);
-        const std::int64_t allLowest = std::int64_t(1) << count;
-        if (conditions >= limit && conditions != allLowest)
+        if (conditions >= limit)
             fail(1, "the title's level counts make " + std::to_string(conditions) +
                         " conditions; a design has fewer than " + std::to_string(limit));
     }
@@ -648,16 +648,17 @@ private:
                                                      " complete blocks of ") +
                                 std::to_string(rows) + " participants");
         if (rest > 0)
-            m_summary.push_back("not completely counterbalanced: " +
-                                (rest == 1 ? std::string("the last participant fills 1")
-                                           : "the last " + std::to_string(rest) +
-                                                 " participants fill " + std::to_string(rest)) +
-                                " of the " + std::to_string(rows) +
-                                " rows of a block, no condition taking a position" +
-                                (m_orders == WithinSubjectsOrder::Balanced ? " or following another" : "") +
-                                " more than " + times(limit) +
-                                " among them; complete counterbalancing takes a multiple of " +
-                                std::to_string(rows) + " participants");
+            m_summary.push_back(
+                "not completely counterbalanced: " +
+                (rest == 1 ? std::string("the last participant fills 1")
+                           : "the last " + std::to_string(rest) + " participants fill " +
+                                 std::to_string(rest)) +
+                " of the " + std::to_string(rows) +
+                " rows of a block, no condition taking a position" +
+                (m_orders == WithinSubjectsOrder::Balanced ? " or following another" : "") +
+                " more than " + times(limit) +
+                " among them; complete counterbalancing takes a multiple of " +
+                std::to_string(rows) + " participants");
     }
 
     void checkSplitPlot()
@@ -754,8 +755,8 @@ private:
         const std::int64_t rows = m_square == LatinSquareMethod::Balanced && n % 2 == 1 ? 2 * n : n;
         if (m_rows != rows)
             fail(1, "the title gives " + std::to_string(m_rows) + " rows; a " +
-                        (m_square == LatinSquareMethod::Balanced ? "balanced " : "") + "square of order " +
-                        std::to_string(n) + " has " + std::to_string(rows));
+                        (m_square == LatinSquareMethod::Balanced ? "balanced " : "") +
+                        "square of order " + std::to_string(n) + " has " + std::to_string(rows));
         expectLine(2, "", "an empty line after the title");
         if (m_lines.size() < static_cast<std::size_t>(rows) + 2)
             fail(m_lines.size(), "the square has " + std::to_string(m_lines.size() - 2) +

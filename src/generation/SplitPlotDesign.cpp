@@ -35,8 +35,8 @@ void drawWithinOrders(GenerationContext& context)
     CellMatrix inOrder = ConditionsInOrder(participants, conditions, context.yield);
 
     context.phase("Randomizing Columns...");
-    RandomizeColumns(context.RandomOrder, ColumnOrders::DrawnPerRow, context.random,
-                     context.yield, participants, conditions, inOrder, context.design.orders);
+    RandomizeColumns(context.RandomOrder, ColumnOrders::DrawnPerRow, context.random, context.yield,
+                     participants, conditions, inOrder, context.design.orders);
 
     context.design.conditionLevels =
         EnumerateConditionLevels(p.WithinVariables, conditions, context.yield);

@@ -14,9 +14,8 @@ void GenerateWithinSubjectsDesign(GenerationContext& context)
     CellMatrix inOrder = ConditionsInOrder(p.NumberOfParticipants, conditions, context.yield);
 
     context.phase("Randomizing Columns...");
-    RandomizeColumns(context.RandomOrder, ColumnOrders::DrawnPerRow, context.random,
-                     context.yield, p.NumberOfParticipants, conditions, inOrder,
-                     context.design.orders);
+    RandomizeColumns(context.RandomOrder, ColumnOrders::DrawnPerRow, context.random, context.yield,
+                     p.NumberOfParticipants, conditions, inOrder, context.design.orders);
 
     context.design.conditionLevels =
         EnumerateConditionLevels(p.Variables, conditions, context.yield);

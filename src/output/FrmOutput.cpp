@@ -136,18 +136,17 @@ public:
 
 QString FrmOutput::proposedFileName(int designType)
 {
-    switch (designType) {
-    case BetweenSubjects:
+    switch (static_cast<DesignKind>(designType)) {
+    case DesignKind::BetweenSubjects:
         return QStringLiteral("Between Subjects.txt");
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         return QStringLiteral("Within Subjects.txt");
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         return QStringLiteral("Split Plot.txt");
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         return QStringLiteral("Latin Square.txt");
-    default:
-        return {};
     }
+    return {};
 }
 
 FrmOutput::FrmOutput(ModSubMain& program, QWidget* parent)
@@ -285,7 +284,7 @@ void FrmOutput::tbToolBar_ButtonClick(const QString& key)
 void FrmOutput::saveListing()
 {
     // Another design type keeps the name proposed last time.
-    const QString proposed = proposedFileName(m_program.parameters().DesignType);
+    const QString proposed = proposedFileName(static_cast<int>(m_program.parameters().DesignType));
     if (!proposed.isEmpty())
         m_proposedSaveName = proposed;
 

@@ -18,6 +18,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "platform/qt/EventPump.h"
 #include "platform/qt/Twips.h"
@@ -123,7 +124,7 @@ FrmWizard::FrmWizard(DesignParameters& parameters, ModSubMain& program, QWidget*
     Combo4->setCurrentIndex(0);
     Combo6->setCurrentIndex(0);
     Combo7->setCurrentIndex(0);
-    m_parameters.CurrentVariable = 0;
+    m_entry.CurrentVariable = 0;
     cmdBack->setEnabled(false);
     Label1->setText(QStringLiteral("Select the type of experimental design to create."));
     setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
@@ -291,21 +292,23 @@ void FrmWizard::setTabOrderByIndex()
 void FrmWizard::fillLists()
 {
     EventPump yield;
-    for (int n = 2; n <= 500; ++n) {
+    for (int n = kDesignLimits.squareSize.low; n <= kDesignLimits.squareSize.high; ++n) {
         Combo1->addItem(QStringLiteral("%1 x %1").arg(n));
         yield();
     }
     for (QComboBox* list : {Combo2, Combo4}) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = kDesignLimits.variables.low; n <= kDesignLimits.variables.high; ++n) {
             list->addItem(QString::number(n));
             yield();
         }
     }
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = kDesignLimits.participantsPerCondition.low;
+         n <= kDesignLimits.participantsPerCondition.high; ++n) {
         Combo6->addItem(QString::number(n));
         yield();
     }
-    for (int n = 1; n <= 1000; ++n) {
+    for (int n = kDesignLimits.participantsInAll.low; n <= kDesignLimits.participantsInAll.high;
+         ++n) {
         Combo7->addItem(QString::number(n));
         yield();
     }

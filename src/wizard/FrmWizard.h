@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include "wizard/VariableEntry.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -20,6 +22,7 @@ class QTimer;
 namespace vexmo {
 
 struct DesignParameters;
+struct DesignVariable;
 class ModSubMain;
 
 // The step-by-step dialog that collects the design and starts its generation.
@@ -50,6 +53,7 @@ public:
     // Exit was pressed while a generation runs; the generation stops at its next yield.
     bool isCancelRequested() const { return m_cancelRequested; }
     bool isGenerating() const { return m_generating; }
+    const VariableEntry& variableEntry() const { return m_entry; }
 
 public slots:
     void cmdNext_Click();
@@ -77,9 +81,7 @@ private:
         QGroupBox* frame;
         QLineEdit* nameBox;
         QComboBox* levelsList;
-        int count;
-        std::vector<int>* levels;
-        std::vector<std::string>* labels;
+        std::vector<DesignVariable>* variables;
         const char* captionText;
         const char* promptText;
         const char* defaultNameText;
@@ -92,8 +94,8 @@ private:
     void updateClock();
     void setStepLabel();
 
-    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox, std::vector<int>& levels,
-                       std::vector<std::string>& labels, const char* prefix);
+    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
+                       std::vector<DesignVariable>& variables);
     static int numberShown(const QComboBox* list);
     static void setTabStop(QWidget* control, bool on);
     static void selectWholeText(QLineEdit* box);
@@ -107,6 +109,7 @@ private:
     void generate();
 
     DesignParameters& m_parameters;
+    VariableEntry m_entry;
     ModSubMain& m_program;
     std::int16_t CurrentStep = 1;
     bool m_generating = false;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "design/LevelLimit.h"
 #include "generation/GenerateDesign.h"
@@ -26,7 +27,7 @@ constexpr std::int16_t kBetweenGenerationStep = 6;
 constexpr std::int16_t kWithinGenerationStep = 6;
 constexpr std::int16_t kSplitPlotGenerationStep = 8;
 constexpr std::int16_t kLatinSquareGenerationStep = 5;
-constexpr int kLargestLetterSquare = 26;
+constexpr int kLargestLetterSquare = kDesignLimits.largestLetterSquare;
 
 const char* const kBetweenCaption = "Number of levels for between variable ";
 const char* const kBetweenPrompt =
@@ -44,18 +45,19 @@ const char* const kBetweenCountPrompt =
 const char* const kWithinCountPrompt =
     "Select the number of within subject variables in the design.";
 
-std::int16_t generationStep(std::int16_t designType)
+std::int16_t generationStep(DesignKind designType)
 {
     switch (designType) {
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         return kWithinGenerationStep;
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         return kSplitPlotGenerationStep;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         return kLatinSquareGenerationStep;
-    default:
-        return kBetweenGenerationStep;
+    case DesignKind::BetweenSubjects:
+        break;
     }
+    return kBetweenGenerationStep;
 }
 
 } // namespace
@@ -71,15 +73,14 @@ void FrmWizard::setStepLabel()
 }
 
 void FrmWizard::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
-                              std::vector<int>& levels, std::vector<std::string>& labels,
-                              const char* prefix)
+                              std::vector<DesignVariable>& variables)
 {
-    // The arrays were made for the loop's count when its first screen was shown.
-    if (k < 1 || k > static_cast<int>(levels.size()) || k > static_cast<int>(labels.size()))
+    // The variables were made for the loop's count when its first screen was shown.
+    if (k < 1 || k > static_cast<int>(variables.size()))
         return;
-    m_parameters.CurrentLevels = numberShown(levelsList);
-    levels[k - 1] = m_parameters.CurrentLevels;
-    labels[k - 1] = VariableLabel(prefix, k, nameBox->text().toStdString());
+    m_entry.CurrentLevels = numberShown(levelsList);
+    variables[static_cast<std::size_t>(k - 1)].levels = m_entry.CurrentLevels;
+    variables[static_cast<std::size_t>(k - 1)].name = nameBox->text().toStdString();
 }
 
 void FrmWizard::cmdNext_Click()
@@ -89,60 +90,56 @@ void FrmWizard::cmdNext_Click()
     DesignParameters& p = m_parameters;
     if (Option1[0]->isChecked() || Option1[1]->isChecked()) {
         const bool between = Option1[0]->isChecked();
-        p.DesignType = between ? BetweenSubjects : WithinSubjects;
-        p.NumberOfVariables = numberShown(between ? Combo2 : Combo4);
+        p.DesignType = between ? DesignKind::BetweenSubjects : DesignKind::WithinSubjects;
+        p.Variables.resize(static_cast<std::size_t>(numberShown(between ? Combo2 : Combo4)));
         p.NumberOfParticipants = numberShown(between ? Combo6 : Combo7);
         QComboBox* levelsList = between ? Combo3 : Combo5;
         QLineEdit* nameBox = between ? txtBetweenVariableName : txtWithinVariableName;
-        const int k = p.CurrentVariable;
-        const int n = p.NumberOfVariables;
+        const int k = m_entry.CurrentVariable;
+        const int n = p.NumberOfVariables();
         if (k > 0 && k < n) {
-            storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
+            storeVariable(k, levelsList, nameBox, p.Variables);
         } else if (k == n && k > 0) {
-            storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
+            storeVariable(k, levelsList, nameBox, p.Variables);
             if (CurrentStep != generationStep(p.DesignType))
                 ++CurrentStep;
         } else {
             ++CurrentStep;
         }
     } else if (Option1[2]->isChecked()) {
-        p.DesignType = SplitPlot;
-        p.NumberOfBetweenVariables = numberShown(Combo2);
-        p.NumberOfWithinVariables = numberShown(Combo4);
+        p.DesignType = DesignKind::SplitPlot;
+        p.BetweenVariables.resize(static_cast<std::size_t>(numberShown(Combo2)));
+        p.WithinVariables.resize(static_cast<std::size_t>(numberShown(Combo4)));
         p.NumberOfParticipants = numberShown(Combo6);
-        const int k = p.CurrentVariable;
-        const int b = p.NumberOfBetweenVariables;
-        const int w = p.NumberOfWithinVariables;
+        const int k = m_entry.CurrentVariable;
+        const int b = p.NumberOfBetweenVariables();
+        const int w = p.NumberOfWithinVariables();
         // Which loop is on screen shows in the tab stops of the two levels lists.
         const bool betweenOnScreen = isTabStop(Combo3);
         const bool withinOnScreen = isTabStop(Combo5);
         if (k > 0 && k < b && betweenOnScreen) {
-            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariableLevels,
-                          p.BetweenVariableLabels, "BV");
+            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariables);
         } else if (k == b && k > 0 && betweenOnScreen) {
-            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariableLevels,
-                          p.BetweenVariableLabels, "BV");
+            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariables);
             ++CurrentStep;
         } else if (k > 0 && k < w && withinOnScreen) {
-            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariableLevels,
-                          p.WithinVariableLabels, "WV");
+            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariables);
         } else if (k == w && k > 0 && withinOnScreen) {
-            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariableLevels,
-                          p.WithinVariableLabels, "WV");
+            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariables);
             if (CurrentStep != kSplitPlotGenerationStep)
                 ++CurrentStep;
         } else {
             ++CurrentStep;
         }
     } else if (Option1[3]->isChecked()) {
-        p.DesignType = LatinSquare;
-        p.LatinSquareSize = static_cast<std::int16_t>(Combo1->currentIndex() + 2);
+        p.DesignType = DesignKind::LatinSquare;
+        p.LatinSquareSize = Combo1->currentIndex() + kDesignLimits.squareSize.low;
         if (Option2[0]->isChecked())
-            p.LatinSquareFormat = 0;
+            p.LatinSquareFormat = LatinSquareSymbols::Letters;
         else if (Option2[1]->isChecked())
-            p.LatinSquareFormat = 1;
+            p.LatinSquareFormat = LatinSquareSymbols::Numbers;
         if (p.LatinSquareSize > kLargestLetterSquare)
-            p.LatinSquareFormat = 1;
+            p.LatinSquareFormat = LatinSquareSymbols::Numbers;
         if (CurrentStep == 2)
             CurrentStep = p.LatinSquareSize > kLargestLetterSquare ? 4 : 3;
         else if (CurrentStep >= 1 && CurrentStep <= 4)
@@ -182,7 +179,7 @@ void FrmWizard::StepVisibility()
 {
     DesignParameters& p = m_parameters;
     switch (p.DesignType) {
-    case BetweenSubjects:
+    case DesignKind::BetweenSubjects:
         switch (CurrentStep) {
         case 1:
             return showDesignChoice();
@@ -191,9 +188,8 @@ void FrmWizard::StepVisibility()
         case 3:
             return showSingleList(Frame4, Combo2, kBetweenCountPrompt, true);
         case 4:
-            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3, p.NumberOfVariables,
-                                      &p.VariableLevels, &p.VariableLabels, kBetweenCaption,
-                                      kBetweenPrompt, kBetweenDefaultName, true});
+            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3, &p.Variables,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the between subjects design.");
@@ -201,7 +197,7 @@ void FrmWizard::StepVisibility()
             return generate();
         }
         break;
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         switch (CurrentStep) {
         case 1:
             return showDesignChoice();
@@ -210,9 +206,8 @@ void FrmWizard::StepVisibility()
         case 3:
             return showSingleList(Frame6, Combo4, kWithinCountPrompt, true);
         case 4:
-            return showVariableEntry({Frame7, txtWithinVariableName, Combo5, p.NumberOfVariables,
-                                      &p.VariableLevels, &p.VariableLabels, kWithinCaption,
-                                      kWithinPrompt, kWithinDefaultName, false});
+            return showVariableEntry({Frame7, txtWithinVariableName, Combo5, &p.Variables,
+                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
         case 5:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the within subjects design.");
@@ -220,7 +215,7 @@ void FrmWizard::StepVisibility()
             return generate();
         }
         break;
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         switch (CurrentStep) {
         case 1:
             return showDesignChoice();
@@ -229,17 +224,13 @@ void FrmWizard::StepVisibility()
         case 3:
             return showSingleList(Frame4, Combo2, kBetweenCountPrompt, true);
         case 4:
-            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3,
-                                      p.NumberOfBetweenVariables, &p.BetweenVariableLevels,
-                                      &p.BetweenVariableLabels, kBetweenCaption, kBetweenPrompt,
-                                      kBetweenDefaultName, true});
+            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3, &p.BetweenVariables,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showSingleList(Frame6, Combo4, kWithinCountPrompt, true);
         case 6:
-            return showVariableEntry({Frame7, txtWithinVariableName, Combo5,
-                                      p.NumberOfWithinVariables, &p.WithinVariableLevels,
-                                      &p.WithinVariableLabels, kWithinCaption, kWithinPrompt,
-                                      kWithinDefaultName, false});
+            return showVariableEntry({Frame7, txtWithinVariableName, Combo5, &p.WithinVariables,
+                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
         case 7:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the split plot design.");
@@ -247,7 +238,7 @@ void FrmWizard::StepVisibility()
             return generate();
         }
         break;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         switch (CurrentStep) {
         case 1:
             return showDesignChoice();
@@ -288,7 +279,7 @@ void FrmWizard::showSingleList(QGroupBox* frame, QComboBox* list, const char* pr
     Label1->setText(QString::fromUtf8(prompt));
     cmdBack->setEnabled(true);
     if (asksNumberOfVariables)
-        m_parameters.CurrentVariable = -1;
+        m_entry.CurrentVariable = -1;
     cmdNext->setText(QStringLiteral("&Next"));
 }
 
@@ -307,38 +298,43 @@ void FrmWizard::showOutputFormat()
 void FrmWizard::showVariableEntry(const VariableLoop& loop)
 {
     DesignParameters& p = m_parameters;
+    VariableEntry& entry = m_entry;
+    const int count = static_cast<int>(loop.variables->size());
     cmdNext->setText(QStringLiteral("&Next"));
     RemoveTabStops();
     setTabStop(loop.nameBox, true);
     setTabStop(loop.levelsList, true);
     loop.frame->raise();
     cmdBack->setEnabled(true);
-    if (p.CurrentVariable == -1) {
-        loop.levels->assign(static_cast<std::size_t>(loop.count), 2);
-        loop.labels->assign(static_cast<std::size_t>(loop.count), std::string());
-        p.CurrentVariable = 0;
+    if (entry.CurrentVariable == -1) {
+        loop.variables->assign(static_cast<std::size_t>(count),
+                               DesignVariable{{}, kDesignLimits.levels.low, {}});
+        entry.CurrentVariable = 0;
     }
     const QString prompt = QString::fromUtf8(loop.promptText);
-    if (loop.count > p.CurrentVariable) {
-        const int k = p.CurrentVariable + 1;
+    if (count > entry.CurrentVariable) {
+        const int k = entry.CurrentVariable + 1;
         loop.frame->setTitle(QString::fromUtf8(loop.captionText) + QString::number(k));
-        p.LevelProduct =
-            LevelProductFor(*loop.levels, loop.participantsCount ? p.NumberOfParticipants : 1);
-        p.MaxLevels = MaxLevelsFor(p.LevelProduct);
+        std::vector<int> levels;
+        for (const DesignVariable& variable : *loop.variables)
+            levels.push_back(variable.levels);
+        entry.LevelProduct =
+            LevelProductFor(levels, loop.participantsCount ? p.NumberOfParticipants : 1);
+        entry.MaxLevels = MaxLevelsFor(entry.LevelProduct);
         loop.levelsList->clear();
-        for (int m = 2; m <= p.MaxLevels; ++m)
+        for (int m = kDesignLimits.levels.low; m <= entry.MaxLevels; ++m)
             loop.levelsList->addItem(QString::number(m));
         loop.levelsList->setCurrentIndex(0);
         loop.nameBox->setFocus();
         Label1->setText(prompt + QString::number(k) + QLatin1Char('.'));
-        p.CurrentVariable = static_cast<std::int16_t>(k);
+        entry.CurrentVariable = static_cast<std::int16_t>(k);
         loop.nameBox->setText(QString::fromUtf8(loop.defaultNameText) + QString::number(k));
         // The box took the focus before its new text arrived; typing replaces the name.
         if (loop.nameBox->hasFocus())
             selectWholeText(loop.nameBox);
     } else {
         // Back from the Finish step: the last variable again, as it was entered.
-        Label1->setText(prompt + QString::number(p.CurrentVariable) + QLatin1Char('.'));
+        Label1->setText(prompt + QString::number(entry.CurrentVariable) + QLatin1Char('.'));
     }
 }
 
