@@ -69,20 +69,25 @@ Json conditionsJson(const CellMatrix& key, const std::vector<DesignVariable>& va
     return list;
 }
 
-Json participantsJson(const GeneratedDesign& design)
+// The participants, streamed one by one: the largest designs have ten million numbers
+// in their orders, which as one JSON tree would take hundreds of megabytes.
+void writeParticipants(const GeneratedDesign& design, TextSink& out)
 {
     const CellMatrix& groups = design.groupLevels;
     const CellMatrix& orders = design.orders;
-    Json list = Json::array();
+    std::string text;
     for (std::size_t p = 0; p < design.rowCount(); ++p) {
         Json participant = {{"participant", p + 1}};
         if (!groups.empty())
             participant["levels"] = levelsJson(groups.row(p), design.parameters.GroupVariables());
         if (!orders.empty())
             participant["order"] = numbers(orders.row(p), orders.columns());
-        list.push_back(std::move(participant));
+        text.clear();
+        if (p > 0)
+            text += ',';
+        text += participant.dump();
+        out.write(text);
     }
-    return list;
 }
 
 Json squareJson(const GeneratedDesign& design)
@@ -124,7 +129,7 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
                       {"variables", variablesJson(p.Variables, "V")},
                       {"numberOfConditions", p.NumberOfConditions()},
                       {"totalParticipants", design.rowCount()}};
-        body = {{"participants", participantsJson(design)}};
+        body = {{"participants", Json::array()}};
         break;
     case DesignKind::WithinSubjects:
         parameters = {{"participants", p.NumberOfParticipants},
@@ -134,7 +139,7 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
         if (p.WithinOrder != WithinSubjectsOrder::Random)
             parameters["order"] = WithinSubjectsOrderName(p.WithinOrder);
         body = {{"conditions", conditionsJson(design.conditionLevels, p.ConditionVariables())},
-                {"participants", participantsJson(design)}};
+                {"participants", Json::array()}};
         break;
     case DesignKind::SplitPlot:
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
@@ -145,7 +150,7 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
                       {"totalParticipants", design.rowCount()}};
         body = {
             {"withinConditions", conditionsJson(design.conditionLevels, p.ConditionVariables())},
-            {"participants", participantsJson(design)}};
+            {"participants", Json::array()}};
         break;
     case DesignKind::LatinSquare:
         parameters = {{"size", p.LatinSquareSize},
@@ -162,8 +167,17 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     document["parameters"] = std::move(parameters);
     document["title"] = design.title;
     document["design"] = std::move(body);
-    out.write(document.dump());
-    out.write("\n");
+    const std::string text = document.dump();
+    // "participants", when there are any, comes last: its empty array is filled in place.
+    constexpr std::string_view kEmptyEnd = "\"participants\":[]}}";
+    if (p.DesignType == DesignKind::LatinSquare || !text.ends_with(kEmptyEnd)) {
+        out.write(text);
+        out.write("\n");
+        return;
+    }
+    out.write(std::string_view(text).substr(0, text.size() - 3));
+    writeParticipants(design, out);
+    out.write("]}}\n");
 }
 
 } // namespace vexmo
