@@ -20,17 +20,14 @@ mode_t modeForNewFolder()
     return 0777 & ~mask;
 }
 
-// Makes a rename or the files in a folder durable; a folder that cannot be opened
-// is left to the file system.
-void syncFolder(const std::filesystem::path& folder, bool wholeFileSystem)
+// Makes a file, or the names in a folder, durable; what cannot be opened is left to
+// the file system. (syncfs would wait for every other program's writes as well.)
+void syncPath(const std::filesystem::path& path, bool folder)
 {
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
     if (descriptor < 0)
         return;
-    if (wholeFileSystem)
-        ::syncfs(descriptor);
-    else
-        ::fsync(descriptor);
+    ::fsync(descriptor);
     ::close(descriptor);
 }
 
@@ -136,7 +133,10 @@ void AtomicFolder::commit()
 {
     // All files on the disk before the folder takes the target's name, so that a
     // crash leaves the old state or the whole folder.
-    syncFolder(m_temporary, true);
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(m_temporary, ignored))
+        syncPath(entry.path(), false);
+    syncPath(m_temporary, true);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         const int reason = errno;
         discard();
@@ -148,7 +148,7 @@ void AtomicFolder::commit()
     }
     m_committed = true;
     const std::filesystem::path parent = m_target.parent_path();
-    syncFolder(parent.empty() ? "." : parent, false);
+    syncPath(parent.empty() ? "." : parent, true);
 }
 
 void AtomicFolder::fail(const std::string& what, int error) const
