@@ -123,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const ParsedCommandLine parsed =
             CommandLine::parse(static_cast<int>(arguments.size()), argv.data());
+        // `check` names a file and no design; checking files is the check fuzzer's part.
         if (!parsed.information.empty() || parsed.checkFile)
             return 0;
         checkRequest(parsed.request);

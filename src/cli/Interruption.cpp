@@ -9,7 +9,7 @@ namespace {
 
 volatile std::sig_atomic_t g_signal = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 extern "C" void remember(int signal)
 {
@@ -21,6 +21,10 @@ extern "C" void remember(int signal)
 void Interruption::install()
 {
     for (const int signal : kSignals) {
+        struct sigaction previous
+        {};
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         struct sigaction action
         {};
         action.sa_handler = remember;

@@ -66,28 +66,60 @@ OutputFile::OutputFile(const std::filesystem::path& target)
         m_target = std::filesystem::canonical(target, ignored);
     if (m_target.empty())
         m_target = target;
+    m_folder = m_target.parent_path();
+    if (m_folder.empty())
+        m_folder = ".";
+    m_replaceTarget = true;
+    checkTarget();
+}
 
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty())
-        folder = ".";
-    std::string pattern =
-        (folder / ("." + m_target.filename().string() + ".vexmo-XXXXXX")).string();
-    m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_descriptor < 0) {
+void OutputFile::checkTarget()
+{
+    // What making the temporary file beside the target and renaming it over the target
+    // needs, asked for the effective user as the kernel will ask.
+    struct stat folder
+    {};
+    if (::stat(m_folder.c_str(), &folder) != 0) {
         const int error = errno;
-        if (error == ENOENT && !std::filesystem::exists(folder, ignored)) {
+        if (error == ENOENT) {
             throw outputError("cannot write " + m_shownName + ": the folder " +
-                              quotedValue(folder.string()) + " does not exist");
+                              quotedValue(m_folder.string()) + " does not exist");
         }
         fail("cannot write", error);
     }
+    if (!S_ISDIR(folder.st_mode))
+        fail("cannot write", ENOTDIR);
+    if (::faccessat(AT_FDCWD, m_folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        fail("cannot write", errno);
+    // Renaming over a file needs only the folder; writing it needs the file itself,
+    // and a file made read-only stays as it is, as with `>`.
+    if (::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        fail("cannot write", errno);
+}
+
+void OutputFile::makeTemporaryFile()
+{
+    // The target may have changed while the design was generated.
+    checkTarget();
+    struct stat existing
+    {};
+    const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    std::string pattern =
+        (m_folder / ("." + m_target.filename().string() + ".vexmo-XXXXXX")).string();
+    m_descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (m_descriptor < 0)
+        fail("cannot write", errno);
     m_temporary = pattern;
-    m_replaceTarget = true;
 
     if (exists) {
-        // Keep what the replaced file had; chown works only for root, which is fine.
+        // Keep what the replaced file had, as far as this user may: the owner only for
+        // root, the group for any member of it. The mode is set last, since a change
+        // of owner clears the set-id bits.
+        if (::fchown(m_descriptor, existing.st_uid, existing.st_gid) != 0 &&
+            ::fchown(m_descriptor, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            // Neither: the file takes this user's group, as a new file would.
+        }
         ::fchmod(m_descriptor, existing.st_mode & 07777);
-        [[maybe_unused]] const int owned = ::fchown(m_descriptor, existing.st_uid, existing.st_gid);
     } else {
         ::fchmod(m_descriptor, modeForNewFile());
     }
@@ -114,6 +146,8 @@ void OutputFile::write(std::string_view text)
 
 void OutputFile::flushBuffer()
 {
+    if (m_replaceTarget && m_descriptor < 0)
+        makeTemporaryFile();
     const char* data = m_buffer.data();
     std::size_t left = m_buffer.size();
     while (left > 0) {
@@ -144,7 +178,7 @@ void OutputFile::commit()
         if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
             fail("cannot replace", errno);
         m_temporary.clear();
-        syncFolder(m_target.parent_path().empty() ? "." : m_target.parent_path());
+        syncFolder(m_folder);
     } else if (m_descriptor != STDOUT_FILENO) {
         const int descriptor = m_descriptor;
         m_descriptor = -1;

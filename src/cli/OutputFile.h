@@ -12,14 +12,18 @@ namespace vexmo::cli {
 // atomically. The file's content goes to a temporary file beside it, which commit()
 // flushes to the disk and renames over the file; until then the file is untouched,
 // and a failure or an early end removes the temporary file, so no half-written file
-// is ever left. Every failure throws an output error (CliError, status 1).
+// is ever left. The temporary file is made only when the first output is written,
+// after the generation, so that a run killed while it generates (and so unable to
+// clean up) leaves nothing in the user's folder. A file the user may not write is
+// refused, as the shell's `>` would refuse it. Every failure throws an output error
+// (CliError, status 1).
 class OutputFile final : public TextSink
 {
 public:
     // Standard output.
     OutputFile();
-    // Prepares the temporary file at once, so that a folder that does not exist is
-    // reported before any work is done.
+    // Checks the place at once, so that a folder that does not exist or a file that
+    // may not be written is reported before any work is done.
     explicit OutputFile(const std::filesystem::path& target);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -32,6 +36,8 @@ public:
     bool isFile() const { return m_replaceTarget; }
 
 private:
+    void checkTarget();
+    void makeTemporaryFile();
     void flushBuffer();
     [[noreturn]] void fail(const std::string& what, int error);
     void discard();
@@ -39,6 +45,7 @@ private:
     int m_descriptor = -1;
     bool m_replaceTarget = false; // false: writing to standard output or a device
     std::filesystem::path m_target;
+    std::filesystem::path m_folder;
     std::filesystem::path m_temporary;
     std::string m_shownName;
     std::string m_buffer;

@@ -1,8 +1,13 @@
 #include "design/RandomSource.h"
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <random>
+#include <sys/random.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace vexmo {
 
@@ -27,9 +32,7 @@ SeededRandomSource SeededRandomSource::fromState(const std::array<std::uint64_t,
     return generator;
 }
 
-ClockReseededRandomSource::ClockReseededRandomSource()
-    : m_generator(seedFromOperatingSystem() ^ timeOfDayNanoseconds())
-{}
+ClockReseededRandomSource::ClockReseededRandomSource() : m_generator(seedFromOperatingSystem()) {}
 
 ClockReseededRandomSource::ClockReseededRandomSource(std::uint64_t seed) : m_generator(seed) {}
 
@@ -45,10 +48,71 @@ std::uint64_t ClockReseededRandomSource::timeOfDayNanoseconds()
 #endif
 }
 
+namespace {
+
+std::uint64_t nanosecondsOf(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000ULL +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+std::uint64_t fromGetrandom()
+{
+    std::uint64_t value = 0;
+    if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value))
+        return value;
+    // No getrandom (an old kernel) or its pool not ready yet: urandom never blocks.
+    if (std::FILE* urandom = std::fopen("/dev/urandom", "rb")) {
+        if (std::fread(&value, sizeof value, 1, urandom) != 1)
+            value = 0;
+        std::fclose(urandom);
+    }
+    return value;
+}
+
+std::atomic<std::uint64_t> g_draws{0};
+
+} // namespace
+
+std::uint64_t entropyFromOperatingSystem()
+{
+    std::uint64_t value = fromGetrandom();
+    try {
+        std::random_device device;
+        value ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (const std::exception&) {
+        // No device: getrandom and the rest of the mix still make the seed.
+    }
+    return value;
+}
+
+std::uint64_t DrawSeed(EntropySource entropy)
+{
+    const int onThisStack = 0;
+    const std::uint64_t parts[] = {
+        entropy(),
+        static_cast<std::uint64_t>(::getpid()),
+        static_cast<std::uint64_t>(::gettid()),
+        nanosecondsOf(CLOCK_MONOTONIC),
+        nanosecondsOf(CLOCK_REALTIME),
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&onThisStack)),
+        g_draws.fetch_add(1, std::memory_order_relaxed),
+    };
+    // Each part goes through a full splitmix64 step, so every bit of each reaches
+    // every bit of the seed.
+    std::uint64_t seed = 0;
+    for (const std::uint64_t part : parts) {
+        std::uint64_t state = seed ^ part;
+        seed = splitmix64(state);
+    }
+    return seed;
+}
+
 std::uint64_t seedFromOperatingSystem()
 {
-    std::random_device device;
-    return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    return DrawSeed();
 }
 
 } // namespace vexmo

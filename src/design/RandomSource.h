@@ -86,7 +86,18 @@ private:
 // splitmix64 (Vigna): one step of the sequence, also used to spread seeds.
 std::uint64_t splitmix64(std::uint64_t& state);
 
-// A seed from the operating system's entropy source.
+// 64 bits from the operating system's entropy: std::random_device and getrandom.
+std::uint64_t entropyFromOperatingSystem();
+
+using EntropySource = std::uint64_t (*)();
+
+// A seed for a run that names none. Two starts in the same instant differ even where
+// the entropy source is deterministic (std::random_device may be): the process id,
+// the thread id, a high-resolution clock, the address of a stack variable and a count
+// of the draws are mixed in with it.
+std::uint64_t DrawSeed(EntropySource entropy = entropyFromOperatingSystem);
+
+// A seed from the operating system's entropy source: DrawSeed().
 std::uint64_t seedFromOperatingSystem();
 
 } // namespace vexmo

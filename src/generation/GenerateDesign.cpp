@@ -69,6 +69,9 @@ GeneratedDesign GenerateDesignData(const DesignParameters& parameters, RandomSou
                                    GenerationHost& host)
 {
     CheckDesign(parameters);
+    // Every generation has its private folder, whatever it writes: a TMPDIR that cannot
+    // take one is reported alike, and a killed run is known by its folder.
+    TemporaryFolder folder;
     Yield yield(&host);
     return runGeneration(parameters, random, host, yield, [](GenerationContext& context) {
         context.host.setStatusText("");

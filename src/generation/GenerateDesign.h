@@ -14,8 +14,10 @@ class RandomSource;
 // Generates the design the parameters describe (kind, and for a Latin square its
 // method, for within subjects its order) as data, in the generation frame: refused
 // with DesignError before anything is taken if ValidateDesign refuses it, feedback
-// and status texts on the host, the host's feedback ended whatever happens. Writes no
-// listing and hands nothing over. A cancelling host raises GenerationCancelled.
+// and status texts on the host, the host's feedback ended whatever happens. Takes its
+// private temporary folder as every generation does (GenerationError if it cannot be
+// made), but writes no listing and hands nothing over. A cancelling host raises
+// GenerationCancelled.
 GeneratedDesign GenerateDesignData(const DesignParameters& parameters, RandomSource& random,
                                    GenerationHost& host);
 

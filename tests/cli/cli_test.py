@@ -804,9 +804,9 @@ class OutputFile(unittest.TestCase):
                                                                output="design.txt"),
                                            cwd=self.folder, stderr=subprocess.PIPE,
                                            env=dict(os.environ, TMPDIR=self.path("tmp")))
-                # The temporary output appears before the generation starts.
+                # The private folder appears when the generation starts.
                 deadline = time.monotonic() + 30
-                while not [n for n in os.listdir(self.folder) if n.startswith(".design.txt")]:
+                while not os.listdir(self.path("tmp")):
                     self.assertLess(time.monotonic(), deadline)
                     time.sleep(0.005)
                 time.sleep(0.05)

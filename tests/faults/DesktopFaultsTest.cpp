@@ -2,7 +2,7 @@
 // a temporary folder that cannot be made, Exit in the middle of the largest
 // generation, a split plot too large to hold, the user's own files of the old
 // temporary names in the working folder, and Save onto a full disk (a small tmpfs in
-// a mount namespace of the test's own).
+// a mount namespace of the test's own), and Save over a file the user may not write.
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -10,11 +10,14 @@
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -23,9 +26,9 @@
 #include <QTimer>
 
 #include "design/RandomSource.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -130,6 +133,8 @@ private slots:
     void filesOfTheTemporaryNamesSurviveEveryDesign();
     void saveOntoAFullDiskIsReportedAndKeepsTheOldFile_data();
     void saveOntoAFullDiskIsReportedAndKeepsTheOldFile();
+    void saveRefusesAFileTheUserMayNotWrite_data();
+    void saveRefusesAFileTheUserMayNotWrite();
 
 private:
     QTemporaryDir m_root;
@@ -255,7 +260,7 @@ void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
     QElapsedTimer sincePhase;
     QElapsedTimer sinceExit;
     qint64 endedAfter = -1;
-    connect(f.program.get(), &ModSubMain::programEnded, this,
+    connect(f.program.get(), &DesktopProgram::programEnded, this,
             [&] { endedAfter = sinceExit.elapsed(); });
     QTimer watcher;
     watcher.setInterval(1);
@@ -317,7 +322,7 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
         QVERIFY(f.dialogs.errors.isEmpty());
         QVERIFY(f.output() && f.output()->isVisible());
         // Start Over and the same design again.
-        f.program->Main();
+        f.program->start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.wizardWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
@@ -384,7 +389,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString path = mountPoint.filePath(target);
     f.dialogs.saveAnswers = {path};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
 
     QCOMPARE(f.dialogs.errors.size(), 1);
     const QString message = f.dialogs.errors.first();
@@ -399,10 +404,94 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString elsewhere = m_root.filePath(QStringLiteral("Latin Square.txt"));
     f.dialogs.saveAnswers = {elsewhere};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY(contentOf(elsewhere).startsWith("200 x 200 Latin Square Design\r\n"));
     QFile::remove(elsewhere);
+}
+
+void DesktopFaultsTest::saveRefusesAFileTheUserMayNotWrite_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refused");
+    QTest::addRow("a read-only file") << "read-only" << true;
+    QTest::addRow("a read-only file through a link") << "link" << true;
+    QTest::addRow("a file of another user") << "other" << true;
+    QTest::addRow("a writable file") << "writable" << false;
+}
+
+// QSaveFile renames a new file over the old one, for which the folder's permission is
+// enough. As root, whom no permission stops, the Save runs as the user nobody.
+void DesktopFaultsTest::saveRefusesAFileTheUserMayNotWrite()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refused);
+    constexpr uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    if (kind == u"other" && !asRoot)
+        QSKIP("a file of another user needs root");
+
+    // Beside the test's own folder, which only its user may enter.
+    QTemporaryDir root(QFileInfo(m_root.path()).absolutePath() +
+                       QStringLiteral("/DesktopFaultsTest-save-XXXXXX"));
+    QVERIFY(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("work"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray folderName = QFile::encodeName(folder);
+    QCOMPARE(::chmod(QFile::encodeName(root.path()).constData(), 0755), 0);
+    if (asRoot)
+        QCOMPARE(::chown(folderName.constData(), nobody, nobody), 0);
+
+    const QByteArray old = "the researcher's own file\r\n";
+    const QString file = QDir(folder).filePath(QStringLiteral("Latin Square.txt"));
+    {
+        QFile own(file);
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.write(old);
+    }
+    const QByteArray fileName = QFile::encodeName(file);
+    const uid_t owner = kind == u"other" ? 0 : (asRoot ? nobody : ::geteuid());
+    QCOMPARE(::chown(fileName.constData(), owner, static_cast<gid_t>(-1)), 0);
+    QCOMPARE(::chmod(fileName.constData(), kind == u"read-only" || kind == u"link" ? 0444 : 0644),
+             0);
+    QString target = file;
+    if (kind == u"link") {
+        target = QDir(folder).filePath(QStringLiteral("link.txt"));
+        QVERIFY(QFile::link(file, target));
+    }
+    const QStringList before =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+
+    ProgramFixture f;
+    f.runKeys(designsToFinish().at(3).second);
+    f.next();
+    QVERIFY(f.output() && f.output()->isVisible());
+    f.dialogs.saveAnswers = {target};
+    f.dialogs.questionAnswers = {true};
+    {
+        if (asRoot)
+            QCOMPARE(::seteuid(nobody), 0);
+        const auto backToRoot = qScopeGuard([&] {
+            if (asRoot)
+                QVERIFY(::seteuid(0) == 0);
+        });
+        f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
+    }
+
+    const QStringList after =
+        QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (refused) {
+        QCOMPARE(f.dialogs.errors.size(), 1);
+        const QString message = f.dialogs.errors.first();
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Permission denied")), qPrintable(message));
+        QCOMPARE(contentOf(file), old);
+        QCOMPARE(after, before);
+    } else {
+        QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+        QVERIFY(contentOf(file).startsWith("5 x 5 Latin Square Design\r\n"));
+        QCOMPARE(after, before);
+    }
 }
 
 QTEST_MAIN(DesktopFaultsTest)

@@ -10,12 +10,16 @@ again under `unshare -m` when it may (root); otherwise those cases are skipped.
 
 Usage: cli_faults_test.py VEXMO_CLI [TestCaseName ...]
 """
+import fcntl
 import os
 import resource
 import shutil
+import signal
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
@@ -308,6 +312,264 @@ class UserFilesSurvive(Fixture):
                 for kept in self.NAMES:
                     with open(os.path.join(self.work, kept), "rb") as file:
                         self.assertEqual(file.read(), f"my own {kept}\r\n".encode())
+
+
+def dead_pid():
+    """The process id of a process that has ended (and been reaped)."""
+    process = subprocess.Popen(["true"])
+    process.wait()
+    return process.pid
+
+
+def wait_for(condition, what, timeout=30):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for " + what)
+        time.sleep(0.002)
+
+
+class StreamEnds(Fixture):
+    def test_a_reader_that_stops_early_leaves_nothing_behind(self):
+        # `vexmo-cli ... | head -1`: the run ends as every writer to a closed pipe does,
+        # by SIGPIPE, silently, and only after its private folder is gone.
+        # Over a megabyte in every format, so that the listing is still streaming out of
+        # the private folder when the reader goes.
+        design = Design("latin-square", size=500)
+        for fmt in ("listing", "csv", "json"):
+            with self.subTest(format=fmt):
+                process = subprocess.Popen([EXE] + design.args(seed=1, fmt=fmt),
+                                           cwd=self.work, stdout=subprocess.PIPE,
+                                           stderr=subprocess.PIPE,
+                                           env=dict(os.environ, TMPDIR=self.tmp))
+                self.assertTrue(os.read(process.stdout.fileno(), 100))
+                process.stdout.close()
+                err = process.stderr.read()
+                process.wait(timeout=60)
+                self.assertEqual(process.returncode, -signal.SIGPIPE, err)
+                self.assertEqual(err, b"")
+                self.assertEqual(os.listdir(self.tmp), [], "the private folder is gone")
+
+    def test_signals_ignored_by_the_caller_stay_ignored(self):
+        # A caller that ignores SIGPIPE gets an error for the closed pipe; one that
+        # ignores SIGHUP (nohup) sees the run through a hang-up.
+        def ignoring(signal_number):
+            return lambda: signal.signal(signal_number, signal.SIG_IGN)
+
+        design = Design("latin-square", size=500)
+        process = subprocess.Popen([EXE] + design.args(seed=1), cwd=self.work,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, TMPDIR=self.tmp),
+                                   preexec_fn=ignoring(signal.SIGPIPE))
+        self.assertTrue(os.read(process.stdout.fileno(), 100))
+        process.stdout.close()
+        err = process.stderr.read()
+        process.wait(timeout=60)
+        self.assert_one_error_line(process.returncode, b"", err, 1,
+                                   "cannot write to standard output: Broken pipe$")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+        target = os.path.join(self.work, "design.txt")
+        process = subprocess.Popen([EXE] + LARGEST_WITHIN.args(seed=1, output=target),
+                                   cwd=self.work, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, TMPDIR=self.tmp),
+                                   preexec_fn=ignoring(signal.SIGHUP))
+        wait_for(lambda: os.listdir(self.tmp), "the private folder")
+        process.send_signal(signal.SIGHUP)
+        _, err = process.communicate(timeout=120)
+        self.assertEqual((process.returncode, err), (0, b""))
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), run(LARGEST_WITHIN.args(seed=1))[1])
+        self.assertEqual(os.listdir(self.tmp), [])
+
+
+class KilledMidway(Fixture):
+    def generation_folders(self):
+        return [n for n in os.listdir(self.tmp) if n.startswith("vexmo-")]
+
+    def test_a_killed_run_leaves_nothing_beside_the_target_and_the_next_run_clears_up(self):
+        # A killed process cannot clean up: nothing of it may be beside the user's file
+        # while it generates, and its private folder goes at the next start.
+        target = os.path.join(self.work, "design.txt")
+        self.write(target, OWN_FILE)
+        for fmt in ("listing", "csv"):
+            with self.subTest(format=fmt):
+                process = subprocess.Popen([EXE] + LARGEST_WITHIN.args(seed=1, fmt=fmt,
+                                                                       output=target),
+                                           cwd=self.work, stderr=subprocess.PIPE,
+                                           env=dict(os.environ, TMPDIR=self.tmp))
+                wait_for(lambda: self.generation_folders(), "the private folder")
+                time.sleep(0.05)
+                process.kill()
+                process.communicate(timeout=60)
+                self.assertEqual(process.returncode, -signal.SIGKILL)
+                self.assertEqual(sorted(os.listdir(self.work)), ["design.txt", "keep.txt"])
+                with open(target, "rb") as kept:
+                    self.assertEqual(kept.read(), OWN_FILE)
+                self.assertTrue(self.generation_folders(), "left by the killed run")
+
+                status, out, err = run(MEDIUM_DESIGNS["Latin square"].args(seed=1),
+                                       cwd=self.work, env={"TMPDIR": self.tmp})
+                self.assertEqual((status, err), (0, b""))
+                self.assertEqual(os.listdir(self.tmp), [], "the stale folder is cleared")
+
+    def test_clearing_up_removes_nothing_but_folders_of_ended_runs(self):
+        ended = dead_pid()
+        alive = os.getpid()
+        elsewhere = os.path.join(self.root, "elsewhere")
+        os.mkdir(elsewhere)
+        self.write(os.path.join(elsewhere, "precious"), OWN_FILE)
+
+        def folder(name):
+            os.mkdir(os.path.join(self.tmp, name))
+            self.write(os.path.join(self.tmp, name, "data.tmp"), OWN_FILE)
+
+        def regular_file(name):
+            self.write(os.path.join(self.tmp, name), OWN_FILE)
+
+        def link_to_elsewhere(name):
+            os.symlink(elsewhere, os.path.join(self.tmp, name))
+
+        survivors = {
+            f"vexmo-{alive}-aB3dE9": folder,  # a run still going
+            f"vexmo-{ended}-aB3dE9": regular_file,
+            f"vexmo-{ended}-cD4eF0": link_to_elsewhere,
+            f"vexmo-{ended}-abc": folder,  # not the name pattern
+            f"vexmo-{ended}-aB3dE9x": folder,
+            f"vexmo-{ended}x-aB3dE9": folder,
+            f"vexmo--aB3dE9": folder,
+            "vexmo-aB3dE9": folder,  # older versions' name: its owner cannot be known
+            f"other-{ended}-aB3dE9": folder,
+            f".vexmo-{ended}-aB3dE9": folder,
+        }
+        for name, make in survivors.items():
+            make(name)
+        if os.geteuid() == 0:
+            # Of another user.
+            name = f"vexmo-{ended}-gH5iJ1"
+            folder(name)
+            os.chown(os.path.join(self.tmp, name), 65534, 65534)
+            survivors[name] = folder
+        # A run in another process-id namespace: its id means nothing here, but it holds
+        # the lock on its folder.
+        locked = f"vexmo-{ended}-kL6mN2"
+        folder(locked)
+        survivors[locked] = folder
+        holder = os.open(os.path.join(self.tmp, locked), os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            fcntl.flock(holder, fcntl.LOCK_EX)
+            stale = f"vexmo-{ended}-oP7qR3"
+            folder(stale)
+            os.mkdir(os.path.join(self.tmp, stale, "inner"))
+            os.symlink(elsewhere, os.path.join(self.tmp, stale, "inner", "link"))
+
+            for name, design in MEDIUM_DESIGNS.items():
+                with self.subTest(design=name):
+                    status, out, err = run(design.args(seed=1), cwd=self.work,
+                                           env={"TMPDIR": self.tmp})
+                    self.assertEqual((status, err), (0, b""))
+                    self.assertEqual(sorted(os.listdir(self.tmp)), sorted(survivors))
+        finally:
+            os.close(holder)
+        for name, make in survivors.items():
+            path = os.path.join(self.tmp, name)
+            if make is folder:
+                with open(os.path.join(path, "data.tmp"), "rb") as kept:
+                    self.assertEqual(kept.read(), OWN_FILE, name)
+        self.assertEqual(os.listdir(elsewhere), ["precious"])
+
+
+OTHER_USER = 65534  # nobody
+SHARED_GROUP = 4242  # a group the other user is a member of
+
+
+class ReadOnlyTargets(Fixture):
+    """--output refuses a file that `>` could not write, and keeps what it may of the
+    file it replaces. Runs as the user nobody when the tests run as root, whom no
+    permission stops."""
+
+    def setUp(self):
+        super().setUp()
+        self.as_root = os.geteuid() == 0
+        if self.as_root:
+            os.chmod(self.root, 0o755)
+            for folder in (self.work, self.tmp):
+                os.chown(folder, OTHER_USER, OTHER_USER)
+        self.user = OTHER_USER if self.as_root else os.geteuid()
+
+    def run_as_user(self, args):
+        def drop_privileges():
+            os.setgroups([OTHER_USER, SHARED_GROUP])
+            os.setgid(OTHER_USER)
+            os.setuid(OTHER_USER)
+
+        process = subprocess.run([EXE] + list(args), cwd=self.work, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=dict(os.environ, TMPDIR=self.tmp),
+                                 preexec_fn=drop_privileges if self.as_root else None,
+                                 timeout=300)
+        return process.returncode, process.stdout, process.stderr
+
+    def place(self, name, mode, owner=None, group=None):
+        path = os.path.join(self.work, name)
+        self.write(path, OWN_FILE)
+        if self.as_root:
+            os.chown(path, self.user if owner is None else owner,
+                     OTHER_USER if group is None else group)
+        elif owner is not None or group is not None:
+            self.skipTest("a file of another user or group needs root")
+        os.chmod(path, mode)
+        return path
+
+    def test_a_file_the_user_may_not_write_is_refused(self):
+        design = MEDIUM_DESIGNS["Latin square"]
+        for fmt in ("listing", "csv", "json"):
+            for case in ("read-only", "read-only through a link", "of another user"):
+                with self.subTest(format=fmt, case=case):
+                    for name in os.listdir(self.work):
+                        if name != "keep.txt":
+                            os.remove(os.path.join(self.work, name))
+                    target = "design.txt"
+                    if case == "of another user":
+                        if not self.as_root:
+                            self.skipTest("a file of another user needs root")
+                        self.place(target, 0o644, owner=0, group=0)
+                    else:
+                        self.place(target, 0o444)
+                    if case == "read-only through a link":
+                        target = "link.txt"
+                        os.symlink("design.txt", os.path.join(self.work, target))
+                    before = snapshot(self.work)
+                    status, out, err = self.run_as_user(design.args(seed=1, fmt=fmt,
+                                                                    output=target))
+                    self.assert_one_error_line(
+                        status, out, err, 1, rf'cannot write "{target}": Permission denied$')
+                    self.assertEqual(snapshot(self.work), before, "the file is unchanged")
+                    self.assert_no_vexmo_folder(self.tmp)
+
+    def test_a_replaced_file_keeps_its_group_and_mode(self):
+        if not self.as_root:
+            self.skipTest("files of a second group and another owner need root")
+        design = MEDIUM_DESIGNS["Latin square"]
+        expected = run(design.args(seed=1))[1]
+        cases = {
+            # (owner, group, mode): (owner, group) afterwards
+            "own file of a second group": ((OTHER_USER, SHARED_GROUP, 0o640),
+                                           (OTHER_USER, SHARED_GROUP)),
+            # Only root could give the file back to its owner; its group it keeps.
+            "another user's file, writable for the group": ((0, SHARED_GROUP, 0o664),
+                                                            (OTHER_USER, SHARED_GROUP)),
+        }
+        for case, ((owner, group, mode), kept) in cases.items():
+            with self.subTest(case=case):
+                path = self.place("design.txt", mode, owner=owner, group=group)
+                status, out, err = self.run_as_user(design.args(seed=1, output="design.txt"))
+                self.assertEqual((status, out, err), (0, b"", b""))
+                with open(path, "rb") as written:
+                    self.assertEqual(written.read(), expected)
+                info = os.stat(path)
+                self.assertEqual((info.st_uid, info.st_gid), kept)
+                self.assertEqual(stat.S_IMODE(info.st_mode), mode)
+                os.remove(path)
 
 
 def enter_private_mount_namespace():

@@ -132,8 +132,8 @@ TEST_F(GenerationFrame, PhasesAndHandOverComeInOrder)
 
 // The names the listing files have must not touch a user's files of the same names
 // in the working folder.
-// The design as data goes through the same phases, takes no folder and hands nothing
-// over; it is the design the listing shows.
+// The design as data goes through the same phases and hands nothing over; it is the
+// design the listing shows.
 TEST_F(GenerationFrame, DesignAsDataIsTheDesignOfTheListing)
 {
     auto designs = everyKindOfDesign();

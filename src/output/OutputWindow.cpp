@@ -1,0 +1,397 @@
+#include "output/OutputWindow.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolBar>
+
+#include "design/DesignParameters.h"
+#include "generation/GenerationError.h"
+#include "output/ListingPrinter.h"
+#include "platform/qt/BusyPointer.h"
+#include "platform/qt/SaveFile.h"
+#include "platform/qt/Twips.h"
+#include "platform/qt/UserDialogs.h"
+#include "vexmo/Version.h"
+
+namespace vexmo {
+
+namespace {
+
+constexpr int kInitialClientWidth = 6675;
+constexpr int kInitialClientHeight = 5505;
+constexpr int kToolBarHeight = 630;
+constexpr int kTextBoxLeft = 120;
+constexpr int kTextBoxTop = 720;
+// The box is the outer window less these amounts, which cover frame and margins.
+constexpr int kTextBoxWidthAllowance = 360;
+constexpr int kTextBoxHeightAllowance = 1320;
+
+QFont listingFont()
+{
+    QFont font(QStringLiteral("Courier"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPointSize(8);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(8);
+    }
+    return font;
+}
+
+struct ToolButton
+{
+    const char* caption;
+    const char* key;
+    const char* themeIcon;
+    // Our own drawing, for desktops whose icon theme lacks the icon.
+    const char* bundledIcon;
+};
+
+QIcon toolBarIcon(const ToolButton& button)
+{
+    QIcon bundled;
+    for (const int size : {16, 32}) {
+        bundled.addFile(QStringLiteral(":/vexmo/toolbar/%1-%2.png")
+                            .arg(QString::fromUtf8(button.bundledIcon))
+                            .arg(size),
+                        QSize(size, size));
+    }
+    return QIcon::fromTheme(QString::fromUtf8(button.themeIcon), bundled);
+}
+
+QString applicationTitle()
+{
+    return QString::fromUtf8(kApplicationTitle);
+}
+
+// The text a selection holds, with its paragraph breaks as plain line ends.
+QString plainSelection(const QTextCursor& cursor)
+{
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+// Writes the box's text as it is saved: every line end CR LF, then one more CR LF, in
+// UTF-8. Block by block, so that a large listing is not copied whole once more; the
+// blocks' raw text keeps characters (a no-break space) that the plain-text export changes.
+bool writeSavedText(const QTextDocument& document, QIODevice& device)
+{
+    constexpr qsizetype kChunk = qsizetype(1) << 20;
+    QByteArray buffer;
+    buffer.reserve(kChunk + 4096);
+    // A full disk first takes part of a write without an error; the write of the rest
+    // then fails with the reason.
+    const auto flush = [&] {
+        qsizetype done = 0;
+        while (done < buffer.size()) {
+            const qint64 written = device.write(buffer.constData() + done, buffer.size() - done);
+            if (written <= 0)
+                break;
+            done += static_cast<qsizetype>(written);
+        }
+        const bool complete = done == buffer.size();
+        buffer.clear();
+        return complete;
+    };
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        QString text = block.text();
+        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+        buffer += text.toUtf8();
+        // After the last block too: that is the one more line end.
+        buffer += "\r\n";
+        if (buffer.size() >= kChunk && !flush())
+            return false;
+    }
+    return flush();
+}
+
+} // namespace
+
+QString OutputWindow::proposedFileName(int designType)
+{
+    switch (static_cast<DesignKind>(designType)) {
+    case DesignKind::BetweenSubjects:
+        return QStringLiteral("Between Subjects.txt");
+    case DesignKind::WithinSubjects:
+        return QStringLiteral("Within Subjects.txt");
+    case DesignKind::SplitPlot:
+        return QStringLiteral("Split Plot.txt");
+    case DesignKind::LatinSquare:
+        return QStringLiteral("Latin Square.txt");
+    }
+    return {};
+}
+
+OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dialogs,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), m_parameters(parameters), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("FrmOutput"));
+    setWindowIcon(QIcon(QStringLiteral(":/vexmo/vexmo-icon.png")));
+    createToolBar();
+
+    m_listingView = new QPlainTextEdit(this);
+    m_listingView->setObjectName(QStringLiteral("RichTextBox1"));
+    // Lines break at the box's width: a listing line can be 55 000 characters long,
+    // and laying such a line out unbroken makes every repaint slow.
+    m_listingView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_listingView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_listingView->setUndoRedoEnabled(false);
+    m_listingView->setFont(listingFont());
+    m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
+    setTabOrder(m_listingView, m_toolBar);
+
+    // When it is created: the caption.
+    setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
+                       .arg(QString::fromUtf8(kApplicationTitle))
+                       .arg(kVersionMajor)
+                       .arg(kVersionMinor)
+                       .arg(kVersionRevision));
+    setMinimumSize(twips(kMinimumOuterWidth) - kFrameExtraWidth,
+                   twips(kMinimumOuterHeight) - kFrameExtraHeight);
+    resize(twips(kInitialClientWidth), twips(kInitialClientHeight));
+}
+
+OutputWindow::~OutputWindow() = default;
+
+void OutputWindow::createToolBar()
+{
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    const ToolButton buttons[] = {
+        {"Save", "Save", "document-save", "save"},
+        {"Print", "Print", "document-print", "print"},
+        {"Start Over", "StartOver", "edit-undo", "undo"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Cut", "Cut", "edit-cut", "cut"},
+        {"Copy", "Copy", "edit-copy", "copy"},
+        {"Paste", "Paste", "edit-paste", "paste"},
+        {nullptr, nullptr, nullptr, nullptr},
+        {"Help", "Help", "help-contents", "help"},
+    };
+    for (const ToolButton& button : buttons) {
+        if (!button.caption) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromUtf8(button.key);
+        QAction* action =
+            m_toolBar->addAction(toolBarIcon(button), QString::fromUtf8(button.caption));
+        action->setObjectName(key);
+        action->setData(key);
+        action->setToolTip(QString::fromUtf8(button.caption));
+        connect(action, &QAction::triggered, this, [this, key] { onToolBarButtonClicked(key); });
+    }
+    m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
+}
+
+void OutputWindow::loadListingFile(const std::filesystem::path& file)
+{
+    QFile listing(QString::fromStdString(file.string()));
+    if (!listing.open(QIODevice::ReadOnly)) {
+        throw GenerationError("Cannot read the listing \"" + file.string() +
+                              "\": " + listing.errorString().toStdString());
+    }
+    QString text;
+    {
+        // Read in one go and decode; the bytes go before the box takes the text.
+        const QByteArray bytes = listing.readAll();
+        if (listing.error() != QFileDevice::NoError) {
+            throw GenerationError("Cannot read the listing \"" + file.string() +
+                                  "\": " + listing.errorString().toStdString());
+        }
+        text = QString::fromUtf8(bytes);
+    }
+    m_listingView->setPlainText(text);
+}
+
+void OutputWindow::showWindow()
+{
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    show();
+}
+
+void OutputWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    applyResizeRule();
+}
+
+void OutputWindow::applyResizeRule()
+{
+    // The minimum outer size is kept by the window's minimum size; the toolbar spans
+    // the width and the box follows the outer size.
+    m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
+    const int outerWidth = width() + kFrameExtraWidth;
+    const int outerHeight = height() + kFrameExtraHeight;
+    m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
+                               std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
+                               std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
+}
+
+void OutputWindow::onToolBarButtonClicked(const QString& key)
+{
+    if (key == u"Save")
+        saveListing();
+    else if (key == u"Print")
+        printListing();
+    else if (key == u"StartOver")
+        emit startOverRequested();
+    else if (key == u"Cut")
+        cutSelection();
+    else if (key == u"Copy")
+        copySelection();
+    else if (key == u"Paste")
+        pasteClipboard();
+    else if (key == u"Help")
+        emit helpRequested();
+}
+
+void OutputWindow::saveListing()
+{
+    // Another design type keeps the name proposed last time.
+    const QString proposed = proposedFileName(static_cast<int>(m_parameters.DesignType));
+    if (!proposed.isEmpty())
+        m_proposedSaveName = proposed;
+
+    UserDialogs& dialogs = m_dialogs;
+    UserDialogs::SaveAsRequest request;
+    request.caption = tr("Save As");
+    request.proposedFile = m_proposedSaveName;
+    request.filters =
+        QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files(*.txt)")};
+    request.selectedFilter = request.filters.at(1);
+    for (;;) {
+        const QString fileName = dialogs.chooseSaveFile(this, request);
+        if (fileName.isEmpty())
+            return;
+        const QFileInfo file(fileName);
+        const QString shown = file.fileName();
+        // Replacing is the riskier answer: Enter keeps the file; creating is what was asked.
+        const bool confirmed =
+            file.exists()
+                ? dialogs.askYesNo(this, request.caption,
+                                   tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                   false)
+                : dialogs.askYesNo(this, request.caption,
+                                   tr("%1 does not exist.\nDo you want to create it?").arg(shown),
+                                   true);
+        if (confirmed) {
+            writeListing(fileName);
+            return;
+        }
+        // As in the dialog itself: No goes back to choosing a name.
+        request.proposedFile = fileName;
+    }
+}
+
+bool OutputWindow::writeListing(const QString& fileName)
+{
+    QString reason;
+    {
+        BusyPointer busy;
+        SaveFile file(fileName);
+        // Nothing reaches the named file unless every byte was written: an existing
+        // file stays as it was. Unbuffered, so that a write that fails (a full disk)
+        // says why; a failure found only by commit() has no reason to give.
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            reason = file.errorString();
+        else if (!writeSavedText(*m_listingView->document(), file))
+            reason = file.errorString();
+        else if (!file.commit())
+            reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return true;
+    m_dialogs.showError(this, applicationTitle(),
+                        tr("The listing could not be saved as \"%1\".\n\nReason: %2")
+                            .arg(QDir::toNativeSeparators(fileName), reason));
+    return false;
+}
+
+void OutputWindow::printListing()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // No choice of a selection, of pages or of printing to a file; copies and collation
+    // are left to the printer.
+    const QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    if (!m_dialogs.choosePrinter(this, *m_printer, options))
+        return;
+    QString error;
+    bool printed = false;
+    const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
+                               ? m_printer->outputFileName().isEmpty()
+                               : m_printer->printerName().isEmpty();
+    if (noPrinter) {
+        // The dialog can be accepted with no printer in its list; the box keeps its layout.
+        error = tr("No printer is set up on this computer.");
+    } else {
+        BusyPointer busy;
+        printed = ListingPrinter(*m_printer).printWithInchMargins(*m_listingView, &error);
+    }
+    if (!printed) {
+        m_dialogs.showError(this, applicationTitle(),
+                            tr("The listing could not be printed.\n\n%1").arg(error));
+    }
+}
+
+void OutputWindow::cutSelection()
+{
+    copySelection();
+    QTextCursor cursor = m_listingView->textCursor();
+    cursor.removeSelectedText();
+    m_listingView->setTextCursor(cursor);
+}
+
+void OutputWindow::copySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    // Also with nothing selected: the clipboard then holds an empty text.
+    clipboard->setText(plainSelection(m_listingView->textCursor()));
+}
+
+void OutputWindow::pasteClipboard()
+{
+    // Empty when the clipboard holds no text, which removes the selection.
+    const QString text = QGuiApplication::clipboard()->text();
+    QTextCursor cursor = m_listingView->textCursor();
+    cursor.insertText(text);
+    m_listingView->setTextCursor(cursor);
+}
+
+void OutputWindow::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit closed();
+}
+
+} // namespace vexmo

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+class QPlainTextEdit;
+class QPrinter;
+class QToolBar;
+
+namespace vexmo {
+
+struct DesignParameters;
+class UserDialogs;
+
+// The window that shows a generated design's listing, below the toolbar of the
+// commands on it. It is made once, on first use, and lives until the program ends.
+// Start Over, Help and closing the window are announced by signals.
+class OutputWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The outer size the resize rule keeps as a minimum, in twips.
+    static constexpr int kMinimumOuterWidth = 6600;
+    static constexpr int kMinimumOuterHeight = 3750;
+
+    // The file names the Save As dialog proposes, by design type.
+    static QString proposedFileName(int designType);
+
+    // The design record is read for the name Save proposes.
+    OutputWindow(const DesignParameters& parameters, UserDialogs& dialogs,
+                 QWidget* parent = nullptr);
+    ~OutputWindow() override;
+
+    // The box's whole content becomes the file's text (UTF-8). Throws GenerationError
+    // when the file cannot be read; the box then keeps what it held.
+    void loadListingFile(const std::filesystem::path& file);
+    // Not modal; centred on the screen the first time.
+    void showWindow();
+
+    QPlainTextEdit* listingView() const { return m_listingView; }
+    QToolBar* toolBar() const { return m_toolBar; }
+
+public slots:
+    // A toolbar button, by its key ("Save", "Print", "StartOver", "Cut", "Copy",
+    // "Paste", "Help"); any other key does nothing.
+    void onToolBarButtonClicked(const QString& key);
+
+signals:
+    // Start Over: the wizard is to be loaded afresh; this window is to be hidden.
+    void startOverRequested();
+    void helpRequested();
+    // The user closed the window by its frame: the program ends.
+    void closed();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createToolBar();
+    void applyResizeRule();
+
+    void saveListing();
+    void printListing();
+    void cutSelection();
+    void copySelection();
+    void pasteClipboard();
+    bool writeListing(const QString& fileName);
+
+    const DesignParameters& m_parameters;
+    UserDialogs& m_dialogs;
+    QToolBar* m_toolBar = nullptr;
+    QPlainTextEdit* m_listingView = nullptr;
+    bool m_shownBefore = false;
+    // Kept from one command to the next, as the dialogs keep what the user chose.
+    QString m_proposedSaveName;
+    std::unique_ptr<QPrinter> m_printer;
+};
+
+} // namespace vexmo

@@ -1,0 +1,383 @@
+// Printing the output window's box to PDF and reading the pages back with poppler.
+#include "output/ListingPrinter.h"
+
+#include <cmath>
+#include <memory>
+
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include "PdfReader.h"
+#include "design/DesignParameters.h"
+#include "design/RandomSource.h"
+#include "generation/GenerateDesign.h"
+#include "output/FixedLineWrap.h"
+
+using namespace vexmo;
+
+namespace {
+
+constexpr double kPointsPerInch = 72.0;
+
+// The box as the output window sets it up: fixed pitch, 8 points, its first size.
+std::unique_ptr<QPlainTextEdit> makeBox(const QString& text)
+{
+    auto box = std::make_unique<QPlainTextEdit>();
+    QFont font(QStringLiteral("Courier"), 8);
+    font.setStyleHint(QFont::TypeWriter);
+    box->setFont(font);
+    box->resize(405, 189);
+    box->setPlainText(text);
+    box->show();
+    return box;
+}
+
+QString withinListing(int participants, int firstLevels = 5, int secondLevels = 4)
+{
+    DesignParameters p;
+    p.DesignType = DesignKind::WithinSubjects;
+    p.NumberOfParticipants = participants;
+    p.Variables = MakeVariables({{"Time", firstLevels}, {"Task", secondLevels}});
+    SeededRandomSource random(20261218);
+    return QString::fromStdString(GenerateListing(p, random));
+}
+
+QString betweenListing()
+{
+    DesignParameters p;
+    p.DesignType = DesignKind::BetweenSubjects;
+    p.NumberOfParticipants = 2;
+    p.Variables = MakeVariables({{"Dose", 2}, {"Noise", 2}});
+    SeededRandomSource random(7);
+    return QString::fromStdString(GenerateListing(p, random));
+}
+
+// The box's own lines on screen, each as its words; lines without words left out, as
+// they leave nothing on paper.
+QList<QStringList> screenLines(QPlainTextEdit& box)
+{
+    QList<QStringList> result;
+    auto* layout = box.document()->documentLayout();
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block); // lays the block out
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            const QStringList words =
+                block.text()
+                    .mid(line.textStart(), line.textLength())
+                    .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            if (!words.isEmpty())
+                result.append(words);
+        }
+    }
+    return result;
+}
+
+// The widths the box gives its laid-out lines (all of them, for every block).
+QList<qreal> screenLineWidths(QPlainTextEdit& box)
+{
+    QList<qreal> widths;
+    auto* layout = box.document()->documentLayout();
+    for (QTextBlock block = box.document()->begin(); block.isValid(); block = block.next()) {
+        layout->blockBoundingRect(block);
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            widths.append(block.layout()->lineAt(i).width());
+    }
+    return widths;
+}
+
+int expectedPixels(QPlainTextEdit& box, qint32 twips)
+{
+    return int(std::floor(twips * box.viewport()->logicalDpiY() / 1440.0));
+}
+
+std::unique_ptr<QPrinter> pdfPrinter(const QString& path, QPageSize::PageSizeId size,
+                                     double printerMarginMm = 0.0)
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(path);
+    printer->setPageSize(QPageSize(size));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageMargins(
+        QMarginsF(printerMarginMm, printerMarginMm, printerMarginMm, printerMarginMm),
+        QPageLayout::Millimeter);
+    return printer;
+}
+
+} // namespace
+
+class ListingPrinterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fitBreaksScreenLinesAtPrintedWidth_data();
+    void fitBreaksScreenLinesAtPrintedWidth();
+    void fitKeepsWidthThroughResizeAndLaterListings();
+    void printsPagesInsideMargins_data();
+    void printsPagesInsideMargins();
+    void emptyBoxPrintsOneEmptyPage();
+    void finalLineEndNeedsNoPage_data();
+    void finalLineEndNeedsNoPage();
+    void failuresAreReportedAndPrintNothing_data();
+    void failuresAreReportedAndPrintNothing();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void ListingPrinterTest::fitBreaksScreenLinesAtPrintedWidth_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<double>("printerMarginMm");
+    QTest::addColumn<int>("lineTwips");
+
+    // Sheet width less both margins: 12240 - 2880 on Letter; Qt's A4 is 595 points wide,
+    // 11900 - 2880.
+    QTest::addRow("Letter") << int(QPageSize::Letter) << 0.0 << 9360;
+    QTest::addRow("Letter, printable area 12.7 mm in") << int(QPageSize::Letter) << 12.7 << 9360;
+    QTest::addRow("A4") << int(QPageSize::A4) << 0.0 << 9020;
+}
+
+void ListingPrinterTest::fitBreaksScreenLinesAtPrintedWidth()
+{
+    QFETCH(int, pageSize);
+    QFETCH(double, printerMarginMm);
+    QFETCH(int, lineTwips);
+
+    auto box = makeBox(withinListing(3, 10, 10));
+    auto printer = pdfPrinter(m_folder.filePath(QStringLiteral("fit.pdf")),
+                              QPageSize::PageSizeId(pageSize), printerMarginMm);
+    QString error;
+    const auto width = ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440, &error);
+
+    QVERIFY2(width.has_value(), qPrintable(error));
+    QCOMPARE(*width, lineTwips);
+    const int pixels = expectedPixels(*box, lineTwips);
+    QCOMPARE(FixedLineWrap::lineWidthOf(*box), pixels);
+    QVERIFY2(pixels > box->viewport()->width(), "the box is narrower than the printed line");
+    const QList<qreal> widths = screenLineWidths(*box);
+    QVERIFY(!widths.isEmpty());
+    for (const qreal w : widths)
+        QCOMPARE(w, qreal(pixels));
+    // Fitting prints nothing.
+    QVERIFY(!QFileInfo::exists(printer->outputFileName()));
+}
+
+void ListingPrinterTest::fitKeepsWidthThroughResizeAndLaterListings()
+{
+    auto box = makeBox(withinListing(4, 10, 10));
+    auto printer = pdfPrinter(m_folder.filePath(QStringLiteral("keep.pdf")), QPageSize::Letter);
+    QVERIFY(ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440));
+    const int pixels = expectedPixels(*box, 9360);
+
+    // Wider and narrower than the printed line, and a later listing.
+    for (const int step : {0, 1, 2}) {
+        if (step == 2)
+            box->setPlainText(withinListing(6, 10, 8));
+        else
+            box->resize(step == 0 ? 1200 : 300, 300);
+        QCoreApplication::processEvents();
+        const QList<qreal> widths = screenLineWidths(*box);
+        for (const qreal w : widths)
+            QCOMPARE(w, qreal(pixels));
+        // The long data lines break: more lines on screen than in the text.
+        QVERIFY(widths.size() > box->document()->blockCount());
+    }
+}
+
+void ListingPrinterTest::printsPagesInsideMargins_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<double>("printerMarginMm");
+    QTest::addColumn<int>("pages");
+
+    QTest::addRow("one page, Letter") << int(QPageSize::Letter) << 0.0 << 1;
+    QTest::addRow("three pages, Letter") << int(QPageSize::Letter) << 0.0 << 3;
+    QTest::addRow("three pages, A4, printable area 10 mm in") << int(QPageSize::A4) << 10.0 << 3;
+}
+
+void ListingPrinterTest::printsPagesInsideMargins()
+{
+    QFETCH(int, pageSize);
+    QFETCH(double, printerMarginMm);
+    QFETCH(int, pages);
+
+    const QString path =
+        m_folder.filePath(QStringLiteral("pages-%1.pdf").arg(QTest::currentDataTag()));
+    auto printer = pdfPrinter(path, QPageSize::PageSizeId(pageSize), printerMarginMm);
+    auto box = makeBox(betweenListing());
+    QVERIFY(ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440));
+
+    if (pages > 1) {
+        // Enough participants for the screen lines to fill two pages and part of a third.
+        const QRectF paper = printer->paperRect(QPrinter::Point);
+        const double pageHeightPx =
+            (paper.height() - 2 * kPointsPerInch) / kPointsPerInch * box->viewport()->logicalDpiY();
+        box->setPlainText(withinListing(1));
+        auto* layout = box->document()->documentLayout();
+        layout->blockBoundingRect(box->document()->begin());
+        const int perPage =
+            int(pageHeightPx / box->document()->begin().layout()->lineAt(0).height());
+        int participants = 1;
+        while (screenLineWidths(*box).size() <= 2 * perPage + perPage / 2)
+            box->setPlainText(withinListing(++participants));
+    }
+
+    QString error;
+    QVERIFY2(ListingPrinter(*printer).printRichText(*box, 1440, 1440, 1440, 1440, &error),
+             qPrintable(error));
+
+    QCOMPARE(PdfReader::pageCount(path), pages);
+    QList<PdfReader::Page> sheets;
+    const QList<PdfReader::Word> words = PdfReader::words(path, &sheets);
+    QCOMPARE(sheets.size(), pages);
+
+    // Every line as on screen, in order, none lost or repeated.
+    QCOMPARE(PdfReader::lines(words), screenLines(*box));
+
+    // Inside the one-inch margins; and starting right at the left and top margin.
+    const double tolerance = 0.5;
+    double left = 1e9;
+    QList<double> topOfPage(pages, 1e9);
+    for (const auto& word : words) {
+        const auto& sheet = sheets[word.page - 1];
+        QVERIFY2(word.xMin >= kPointsPerInch - tolerance &&
+                     word.xMax <= sheet.width - kPointsPerInch + tolerance &&
+                     word.yMin >= kPointsPerInch - tolerance &&
+                     word.yMax <= sheet.height - kPointsPerInch + tolerance,
+                 qPrintable(QStringLiteral("\"%1\" on page %2 at %3, %4 - %5, %6")
+                                .arg(word.text)
+                                .arg(word.page)
+                                .arg(word.xMin)
+                                .arg(word.yMin)
+                                .arg(word.xMax)
+                                .arg(word.yMax)));
+        left = std::min(left, word.xMin);
+        topOfPage[word.page - 1] = std::min(topOfPage[word.page - 1], word.yMin);
+    }
+    QVERIFY2(std::abs(left - kPointsPerInch) < 1.5, qPrintable(QString::number(left)));
+    for (const double top : topOfPage)
+        QVERIFY2(std::abs(top - kPointsPerInch) < 3.0, qPrintable(QString::number(top)));
+    // Full pages before the last: the lines that fit, not fewer.
+    if (pages > 1) {
+        for (int page = 1; page < pages; ++page) {
+            double bottom = 0;
+            for (const auto& word : words) {
+                if (word.page == page)
+                    bottom = std::max(bottom, word.yMax);
+            }
+            QVERIFY2(sheets[page - 1].height - kPointsPerInch - bottom < 12.0,
+                     qPrintable(QString::number(bottom)));
+        }
+    }
+}
+
+void ListingPrinterTest::emptyBoxPrintsOneEmptyPage()
+{
+    const QString path = m_folder.filePath(QStringLiteral("empty.pdf"));
+    auto printer = pdfPrinter(path, QPageSize::Letter);
+    auto box = makeBox(QString());
+    QString error;
+    QVERIFY2(ListingPrinter(*printer).printWithInchMargins(*box, &error), qPrintable(error));
+    QCOMPARE(PdfReader::pageCount(path), 1);
+    QVERIFY(PdfReader::words(path).isEmpty());
+}
+
+void ListingPrinterTest::finalLineEndNeedsNoPage_data()
+{
+    QTest::addColumn<int>("extraLines");
+    QTest::addColumn<int>("pages");
+
+    QTest::addRow("a full page, then the last line end") << 0 << 1;
+    QTest::addRow("one line more") << 1 << 2;
+}
+
+// A listing ends with a line end, which leaves an empty line after its last one; when
+// the page is full, that empty line must not start a page of its own.
+void ListingPrinterTest::finalLineEndNeedsNoPage()
+{
+    QFETCH(int, extraLines);
+    QFETCH(int, pages);
+
+    const QString path = m_folder.filePath(QStringLiteral("full-%1.pdf").arg(extraLines));
+    auto printer = pdfPrinter(path, QPageSize::Letter);
+    auto box = makeBox(QStringLiteral("x"));
+    box->document()->documentLayout()->blockBoundingRect(box->document()->begin());
+    const double pageHeightPx = 9.0 * box->viewport()->logicalDpiY();
+    const int perPage = int(pageHeightPx / box->document()->begin().layout()->lineAt(0).height());
+    QString text;
+    for (int i = 1; i <= perPage + extraLines; ++i)
+        text += QStringLiteral("line %1\r\n").arg(i);
+    box->setPlainText(text);
+
+    QVERIFY(ListingPrinter(*printer).printWithInchMargins(*box));
+    QCOMPARE(PdfReader::pageCount(path), pages);
+    QCOMPARE(PdfReader::lines(PdfReader::words(path)).size(), perPage + extraLines);
+}
+
+void ListingPrinterTest::failuresAreReportedAndPrintNothing_data()
+{
+    QTest::addColumn<QString>("outputFile");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<bool>("fitFails");
+    QTest::addColumn<QString>("message");
+
+    const int inch = 1440;
+    QTest::addRow("side margins wider than the sheet")
+        << "wide.pdf" << 7000 << inch << 7000 << inch << true << "no room";
+    QTest::addRow("side margins leave less than a pixel")
+        << "narrow.pdf" << 6115 << inch << 6115 << inch << true << "no room";
+    QTest::addRow("top and bottom leave less than a line")
+        << "short.pdf" << inch << 7850 << inch << 7850 << false << "no room";
+    QTest::addRow("margin beyond the 32-bit range")
+        << "huge.pdf" << inch << inch << std::numeric_limits<qint32>::min() << inch << true
+        << "out of range";
+    QTest::addRow("folder that does not exist")
+        << "missing/out.pdf" << inch << inch << inch << inch << false << "could not be started";
+}
+
+void ListingPrinterTest::failuresAreReportedAndPrintNothing()
+{
+    QFETCH(QString, outputFile);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, right);
+    QFETCH(int, bottom);
+    QFETCH(bool, fitFails);
+    QFETCH(QString, message);
+
+    const QString path = m_folder.filePath(outputFile);
+    auto printer = pdfPrinter(path, QPageSize::Letter);
+    auto box = makeBox(withinListing(2));
+    const auto wrapBefore = box->lineWrapMode();
+
+    QString fitError;
+    const auto width = ListingPrinter(*printer).fitTextToPrinterWidth(*box, left, right, &fitError);
+    QCOMPARE(!width.has_value(), fitFails);
+    if (fitFails) {
+        QVERIFY2(fitError.contains(message), qPrintable(fitError));
+        QCOMPARE(FixedLineWrap::lineWidthOf(*box), 0);
+        QCOMPARE(box->lineWrapMode(), wrapBefore);
+    }
+
+    QString error;
+    QVERIFY(!ListingPrinter(*printer).printRichText(*box, left, top, right, bottom, &error));
+    QVERIFY2(error.contains(message), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+QTEST_MAIN(ListingPrinterTest)
+#include "ListingPrinterTest.moc"
