@@ -21,13 +21,18 @@ _vexmo_cli()
 
     local values=
     case $prev in
-    --format) values="listing csv json" ;;
+    --format) values="listing csv wide-csv json trials-json xlsx" ;;
     --symbols) values="letters numbers" ;;
     --method) values="cyclic uniform balanced" ;;
     --order) values="random latin balanced" ;;
     --output)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    --per-participant)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
     --participants | --size | --seed | --variable | --between | --within)
@@ -56,8 +61,8 @@ _vexmo_cli()
         ;;
     *) return ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --help --version" \
-        -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --safe-names
+        --per-participant --bom --help --version" -- "$cur")
 }
 
 complete -F _vexmo_cli vexmo-cli

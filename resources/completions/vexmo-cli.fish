@@ -40,6 +40,13 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
     -l output -r -F -d "Write to FILE instead of standard output"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
-    -l format -x -a "listing csv json" -d "Output format"
+    -l format -x -a "listing csv wide-csv json trials-json xlsx" -d "Output format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l safe-names -d "Column names of letters, digits and underscores"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l per-participant -x -a "(__fish_complete_directories)" \
+    -d "One conditions file per participant into DIR"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l bom -d "Start CSV output with a UTF-8 byte-order mark"
 
 complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

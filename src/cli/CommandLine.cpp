@@ -227,7 +227,7 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
     addValueOption(app, "--output", raw.output, "FILE",
                    "Write to FILE instead of standard output; FILE is replaced only when the "
                    "whole output has been written.");
-    addValueOption(app, "--format", raw.format, "FORMAT",
+    addValueOption(app, "--format", raw.format, "listing|csv|wide-csv|json|trials-json|xlsx",
                    "listing (default): the listing the desktop program shows; csv: the long "
                    "table, a row per trial; wide-csv: a row per participant; json: "
                    "parameters, seed and design; trials-json: an array of trial lists; xlsx: "
