@@ -30,6 +30,9 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) override;
+    // Everything from the descriptor's position to its end, copied by the kernel where
+    // it can. A failure to read throws GenerationError naming `shownName`.
+    void writeFrom(int descriptor, std::string_view shownName);
     void commit();
 
     // Whether the output replaces a file (not standard output, not a device).
@@ -39,6 +42,7 @@ private:
     void checkTarget();
     void makeTemporaryFile();
     void flushBuffer();
+    void writeOut(const char* data, std::size_t size);
     [[noreturn]] void fail(const std::string& what, int error);
     void discard();
 
