@@ -1,6 +1,8 @@
 #include "cli/CommandLineTool.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <optional>
