@@ -61,7 +61,7 @@ std::string regeneratingCommand(const DesignRequest& request, std::uint64_t seed
         extra.insert(extra.end(), {"--output", request.output->string()});
     if (request.perParticipant)
         extra.insert(extra.end(), {"--per-participant", request.perParticipant->string()});
-    return RegeneratingCommand(request.design, seed, extra);
+    return RegeneratingCommandLine(request.design, seed, extra);
 }
 
 std::string writeExport(const DesignRequest& request, const GeneratedDesign& design,

@@ -36,8 +36,8 @@ std::string VariableArgument(const DesignVariable& variable)
     return argument;
 }
 
-std::string RegeneratingCommand(const DesignParameters& p, std::uint64_t seed,
-                                const std::vector<std::string>& extra)
+std::string RegeneratingCommandLine(const DesignParameters& p, std::uint64_t seed,
+                                    const std::vector<std::string>& extra)
 {
     std::vector<std::string> arguments = {"vexmo-cli", DesignKindName(p.DesignType)};
     const auto variables = [&](const char* option, const std::vector<DesignVariable>& list) {

@@ -13,8 +13,8 @@ namespace vexmo {
 // kind, every parameter (level labels written as vexmo-cli reads them), a method or
 // order other than the default, the seed, then `extra` (format and output options).
 // Every argument that the shell would split or change is quoted for a POSIX shell.
-std::string RegeneratingCommand(const DesignParameters& parameters, std::uint64_t seed,
-                                const std::vector<std::string>& extra = {});
+std::string RegeneratingCommandLine(const DesignParameters& parameters, std::uint64_t seed,
+                                    const std::vector<std::string>& extra = {});
 
 // One argument as a POSIX shell reads it back unchanged.
 std::string ShellQuoted(std::string_view argument);

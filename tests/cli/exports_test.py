@@ -606,6 +606,16 @@ class CheckExports(unittest.TestCase):
                     self.assertEqual(out.decode().count("\n"), 1, out)
                     self.assertRegex(out.decode(), pattern)
 
+    def test_a_report_is_made_from_a_labelled_json(self):
+        labelled = self.DESIGNS["split plot"]
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "design.json")
+            with open(path, "wb") as file:
+                file.write(run(labelled.args(12, "json"))[1])
+            status, out, err = run(["report", "--from", path, "--output",
+                                    os.path.join(folder, "report.html")])
+            self.assertEqual((status, out), (0, b""), err)
+
     def test_other_tables_are_no_listing(self):
         with tempfile.TemporaryDirectory() as folder:
             for text in (b"name,age\r\nAnna,31\r\n", b'{"program": "other"}\n', b"[1, 2]\n"):
