@@ -17,6 +17,7 @@
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
+#include "cli/ReportCommand.h"
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignWriters.h"
@@ -154,6 +155,11 @@ int CommandLineTool::run(int argc, const char* const* argv)
         }
         if (commandLine.checkFile)
             return checkListingFile(*commandLine.checkFile);
+        if (commandLine.report) {
+            Interruption::install();
+            WriteReport(*commandLine.report);
+            return kExitSuccess;
+        }
         const DesignRequest& request = commandLine.request;
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
