@@ -242,15 +242,16 @@ void DesktopFaultsTest::aSplitPlotTooLargeToHoldIsRefusedBeforeMemoryIsTaken()
 
 void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce_data()
 {
-    // Each phase at its first yield, and the two long ones (a few hundred milliseconds
-    // each) when they are well under way.
+    // Each phase at its first yield, and the two long ones when they are well under
+    // way: the shuffle takes some hundreds of milliseconds, the listing of 58 MB some
+    // tens (the window takes events every 15 ms or so, so well under way is 10 ms in).
     QTest::addColumn<QString>("phase");
     QTest::addColumn<int>("intoPhase"); // milliseconds
     QTest::addRow("as the design is laid out") << "Generating Design..." << 0;
     QTest::addRow("as the columns are shuffled") << "Randomizing Columns..." << 0;
     QTest::addRow("well into the shuffle") << "Randomizing Columns..." << 50;
     QTest::addRow("as the listing is written") << "Formating Output..." << 0;
-    QTest::addRow("well into the listing") << "Formating Output..." << 50;
+    QTest::addRow("well into the listing") << "Formating Output..." << 10;
 }
 
 void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
