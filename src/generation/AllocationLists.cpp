@@ -258,7 +258,8 @@ void WriteAllocationListing(const GeneratedDesign& design, TextSink& out, Yield&
     AllocationListing(design, out, yield).write();
 }
 
-void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out)
+void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out,
+                        const std::vector<std::string>* names)
 {
     const DesignParameters& p = design.parameters;
     const bool strata = !p.Strata.empty();
@@ -270,7 +271,8 @@ void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out)
         row += ",block,block_size";
     for (std::size_t v = 0; v < p.Variables.size(); ++v) {
         row += ',';
-        row += CsvField(ColumnName("V", static_cast<int>(v + 1), p.Variables[v]));
+        row += CsvField(names ? (*names)[v]
+                              : ColumnName("V", static_cast<int>(v + 1), p.Variables[v]));
     }
     row += "\r\n";
     out.write(row);
@@ -293,7 +295,11 @@ void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out)
         }
         for (std::size_t v = 0; v < levels.columns(); ++v) {
             row += ',';
-            appendNumber(row, levels(q, v));
+            const auto& labels = p.Variables[v].levelLabels;
+            if (labels.empty())
+                appendNumber(row, levels(q, v));
+            else
+                row += CsvField(labels[levels(q, v) - 1u]);
         }
         row += "\r\n";
         out.write(row);

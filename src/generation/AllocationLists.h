@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "design/Allocation.h"
 
@@ -45,7 +46,9 @@ std::vector<CutBlock> CutBlocks(const GeneratedDesign& design);
 void WriteAllocationListing(const GeneratedDesign& design, TextSink& out, Yield& yield);
 
 // The CSV of an allocation list: participant, [sequence, stratum,] [block, block_size,]
-// then one column per variable.
-void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out);
+// then one column per variable, named as `names` gives (else as typed), its level's
+// label where the variable has labels, its number otherwise.
+void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out,
+                        const std::vector<std::string>* names = nullptr);
 
 } // namespace vexmo

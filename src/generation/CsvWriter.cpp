@@ -7,11 +7,13 @@
 
 #include "design/DesignParameters.h"
 #include "generation/AllocationLists.h"
+#include "generation/DesignExports.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
 #include "generation/NumberTable.h"
 #include "generation/TextBlock.h"
+#include "platform/Yield.h"
 
 namespace vexmo {
 
@@ -191,8 +193,20 @@ std::string CsvField(std::string_view text)
 
 void WriteCsv(const GeneratedDesign& design, TextSink& out)
 {
-    if (design.parameters.IsAllocationList()) {
+    const DesignParameters& p = design.parameters;
+    if (p.IsAllocationList()) {
         WriteAllocationCsv(design, out);
+        return;
+    }
+    const auto labelled = [](const std::vector<DesignVariable>& variables) {
+        return std::any_of(variables.begin(), variables.end(),
+                           [](const DesignVariable& v) { return !v.levelLabels.empty(); });
+    };
+    // Labels take the exports' general table writer; numbers alone this faster one.
+    if (labelled(p.GroupVariables()) || labelled(p.ConditionVariables())) {
+        Yield yield;
+        WriteCsvRows(design, ColumnsOf(p, ColumnNaming::AsTyped), 0, design.rowCount(), true,
+                     out, yield);
         return;
     }
     CsvWriter(design, out).write();

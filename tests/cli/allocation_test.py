@@ -302,6 +302,27 @@ class AllocationFormats(unittest.TestCase):
                               for k, (b, listed, size) in sorted(cuts.items())])
 
 
+    def test_csv_names_levels_and_the_output_file_says_how_to_write_it_again(self):
+        named = Allocation([("Dose", "low,mid,high")], strata=[("A", 5), ("B", 4)], blocks=[3])
+        numbered = Allocation(DOSE, strata=[("A", 5), ("B", 4)], blocks=[3])
+        rows, _ = read_listing(self, numbered, run(numbered.args(seed=3))[1])
+        table = read_csv(self, run(named.args(seed=3, fmt="csv"))[1])
+        self.assertEqual([r[-1] for r in table[1:]],
+                         [["low", "mid", "high"][r["levels"][0] - 1] for r in rows])
+        with tempfile.TemporaryDirectory() as folder:
+            status, _, err = run(named.args(seed=3, output="list.txt"), cwd=folder)
+            self.assertEqual(status, 0, err)
+            command = re.search(rb"^command: (.*)$", err, re.MULTILINE)
+            self.assertIsNotNone(command, err)
+            with open(os.path.join(folder, "list.txt"), "rb") as f:
+                written = f.read()
+            again = shlex.split(command.group(1).decode())[1:]
+            again[again.index("--output") + 1] = "again.txt"
+            self.assertEqual(run(again, cwd=folder)[0], 0)
+            with open(os.path.join(folder, "again.txt"), "rb") as f:
+                self.assertEqual(f.read(), written)
+
+
 class AllocationSeeds(unittest.TestCase):
     def test_a_seed_reproduces_every_format_and_another_seed_changes_it(self):
         for name in ("total with a remainder", "strata in blocks", "fifty strata in blocks"):
@@ -365,6 +386,13 @@ BAD_ALLOCATIONS = {
                                    r'--block-sizes "10002": .* at most 10000'),
     "blocks without a total": (BETWEEN + ["--participants", "10", "--block-sizes", "3"],
                                r"--block-sizes needs --total or --stratum"),
+    "wide csv of a list": (BETWEEN + ["--total", "30", "--format", "wide-csv"],
+                           r'--format "wide-csv": an allocation list is written as listing, csv '
+                           r'or json'),
+    "workbook of a list": (BETWEEN + ["--total", "30", "--format", "xlsx"],
+                           r'--format "xlsx": an allocation list is written as'),
+    "per-participant files of a list": (BETWEEN + ["--total", "30", "--per-participant", "d"],
+                                        r"--per-participant: an allocation list is written whole"),
     "no participants at all": (BETWEEN, r"between-subjects needs --participants: .* 1 to 100"),
     "total of a within design": (["within-subjects", "--variable", "A=2", "--total", "10",
                                   "--seed", "1"], r"not expected: .*--total"),
