@@ -56,8 +56,8 @@ _vexmo_cli()
         ;;
     *) return ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --help --version" \
-        -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --quiet --help \
+        --version" -- "$cur")
 }
 
 complete -F _vexmo_cli vexmo-cli

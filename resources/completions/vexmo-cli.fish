@@ -41,5 +41,7 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
     -l output -r -F -d "Write to FILE instead of standard output"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
     -l format -x -a "listing csv json" -d "Output format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l quiet -d "No seed line and no warning, only errors"
 
 complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

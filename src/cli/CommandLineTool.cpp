@@ -66,11 +66,14 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
 // listing, and reading it (or an endless device) whole would only exhaust the memory.
 constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
 
+// "-" is standard input.
 std::string readListingFile(const std::string& name)
 {
-    const std::string shown = quotedValue(name);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                         &std::fclose);
+    const bool standardInput = name == "-";
+    const std::string shown = standardInput ? "standard input" : quotedValue(name);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        standardInput ? stdin : std::fopen(name.c_str(), "rb"),
+        standardInput ? [](std::FILE*) { return 0; } : &std::fclose);
     if (!file)
         throw usageError("cannot read " + shown + ": " + std::strerror(errno));
     std::string text;
@@ -100,7 +103,7 @@ int checkListingFile(const std::string& name)
         std::string reason = result.report();
         if (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        throw usageError(quotedValue(name) + " is " + reason);
+        throw usageError((name == "-" ? "standard input" : quotedValue(name)) + " is " + reason);
     }
     OutputFile out;
     out.write(result.report());
@@ -112,6 +115,10 @@ int checkListingFile(const std::string& name)
 
 int CommandLineTool::run(int argc, const char* const* argv)
 {
+    if (argc < 2) {
+        std::fputs(CommandLine::shortUsage().c_str(), stderr);
+        return kExitUsage;
+    }
     try {
         const ParsedCommandLine commandLine = CommandLine::parse(argc, argv);
         if (!commandLine.information.empty()) {
@@ -137,12 +144,12 @@ int CommandLineTool::run(int argc, const char* const* argv)
             writeDesign(request, seed, out);
             out.commit();
         }
-        if (request.designType == WithinSubjects) {
+        if (request.designType == WithinSubjects && !commandLine.quiet) {
             if (const auto warning =
                     CounterbalancingWarning(toDesignParameters(request), request.order))
                 std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
         }
-        if (!request.seed)
+        if (!request.seed && !commandLine.quiet)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));
         return kExitSuccess;
     } catch (const GenerationCancelled&) {
