@@ -346,6 +346,38 @@ class StreamEnds(Fixture):
                 self.assertEqual(err, b"")
                 self.assertEqual(os.listdir(self.tmp), [], "the private folder is gone")
 
+    def test_signals_ignored_by_the_caller_stay_ignored(self):
+        # A caller that ignores SIGPIPE gets an error for the closed pipe; one that
+        # ignores SIGHUP (nohup) sees the run through a hang-up.
+        def ignoring(signal_number):
+            return lambda: signal.signal(signal_number, signal.SIG_IGN)
+
+        design = Design("latin-square", size=500)
+        process = subprocess.Popen([EXE] + design.args(seed=1), cwd=self.work,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, TMPDIR=self.tmp),
+                                   preexec_fn=ignoring(signal.SIGPIPE))
+        self.assertTrue(os.read(process.stdout.fileno(), 100))
+        process.stdout.close()
+        err = process.stderr.read()
+        process.wait(timeout=60)
+        self.assert_one_error_line(process.returncode, b"", err, 1,
+                                   "cannot write to standard output: Broken pipe$")
+        self.assertEqual(os.listdir(self.tmp), [])
+
+        target = os.path.join(self.work, "design.txt")
+        process = subprocess.Popen([EXE] + LARGEST_WITHIN.args(seed=1, output=target),
+                                   cwd=self.work, stderr=subprocess.PIPE,
+                                   env=dict(os.environ, TMPDIR=self.tmp),
+                                   preexec_fn=ignoring(signal.SIGHUP))
+        wait_for(lambda: os.listdir(self.tmp), "the private folder")
+        process.send_signal(signal.SIGHUP)
+        _, err = process.communicate(timeout=120)
+        self.assertEqual((process.returncode, err), (0, b""))
+        with open(target, "rb") as written:
+            self.assertEqual(written.read(), run(LARGEST_WITHIN.args(seed=1))[1])
+        self.assertEqual(os.listdir(self.tmp), [])
+
 
 class KilledMidway(Fixture):
     def generation_folders(self):
