@@ -36,22 +36,22 @@ struct Command
 constexpr const char* kVariableNotes =
     "A variable is NAME=LEVELS, split at the last \"=\": the name may be empty (its column\n"
     "is then called V1, V2, ...) and may hold blanks, commas and any letters; quote it\n"
-    "for the shell. LEVELS is 2 to 10.\n";
+    "for the shell. LEVELS is {levels}.\n";
 
 constexpr std::array<Command, 4> kCommands{{
     {"between-subjects", DesignKind::BetweenSubjects,
      "Every participant gets one condition (one combination of levels); participants are "
      "assigned to the conditions at random, the same number to each.",
-     "A variable may have more than 2 levels only while the participants per condition\n"
-     "times the product of the levels, later variables counted at 2, stay below 10000.\n"
+     "A variable may have more than {lowest} levels only while the participants per condition\n"
+     "times the product of the levels, later variables counted at {lowest}, stay below {limit}.\n"
      "CSV columns: participant, then one per variable (the participant's level).\n",
      "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
      "--seed 42"},
     {"within-subjects", DesignKind::WithinSubjects,
      "Every participant goes through every condition, by default each in an independent "
      "random order; --order latin or balanced counterbalances the orders instead.",
-     "A variable may have more than 2 levels only while the product of the levels, later\n"
-     "variables counted at 2, stays below 10000.\n"
+     "A variable may have more than {lowest} levels only while the product of the levels, later\n"
+     "variables counted at {lowest}, stays below {limit}.\n"
      "CSV columns: participant, position, condition, then one per variable (the level of\n"
      "that condition); one row per participant and position.\n",
      "vexmo-cli within-subjects --participants 12 --variable Time=2 --variable \"Task type=3\" "
@@ -59,22 +59,49 @@ constexpr std::array<Command, 4> kCommands{{
     {"split-plot", DesignKind::SplitPlot,
      "Participants are assigned at random to the combinations of the between-subject "
      "variables, and each gets a random order of the within-subject conditions.",
-     "A between variable may have more than 2 levels only while the participants per\n"
-     "condition times the product of the between levels, later ones counted at 2, stay\n"
-     "below 10000; a within variable likewise, without the participants.\n"
+     "A between variable may have more than {lowest} levels only while the participants per\n"
+     "condition times the product of the between levels, later ones counted at {lowest}, stay\n"
+     "below {limit}; a within variable likewise, without the participants.\n"
      "CSV columns: participant, one per between variable, position, condition, one per\n"
      "within variable (names empty: BV1, ..., WV1, ...); a row per participant and position.\n",
      "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
      "--seed 42"},
     {"latin-square", DesignKind::LatinSquare,
-     "A Latin square of order 2 to 500, shown in letters or numbers: by default a cyclic "
+     "A Latin square of order {sizes}, shown in letters or numbers: by default a cyclic "
      "square with its columns and rows in random order; --method uniform or balanced draws "
      "it otherwise.",
-     "Letters are the default up to size 26, numbers above it.\n"
+     "Letters are the default up to size {letters}, numbers above it.\n"
      "CSV columns: row, column, symbol; one row per cell of the square (a balanced square\n"
      "of odd size has 2 x size rows).\n",
      "vexmo-cli latin-square --size 4 --symbols letters --seed 42"},
 }};
+
+std::string rangeText(CountRange range)
+{
+    return std::to_string(range.low) + " to " + std::to_string(range.high);
+}
+
+// A help text with the limits of the design put in: {levels}, {variables},
+// {perCondition}, {inAll}, {sizes}, {letters}, {lowest} and {limit}.
+std::string withLimits(std::string_view text)
+{
+    const std::pair<std::string_view, std::string> values[] = {
+        {"{levels}", rangeText(kDesignLimits.levels)},
+        {"{variables}", rangeText(kDesignLimits.variables)},
+        {"{perCondition}", rangeText(kDesignLimits.participantsPerCondition)},
+        {"{inAll}", rangeText(kDesignLimits.participantsInAll)},
+        {"{sizes}", rangeText(kDesignLimits.squareSize)},
+        {"{letters}", std::to_string(kDesignLimits.largestLetterSquare)},
+        {"{lowest}", std::to_string(kDesignLimits.levels.low)},
+        {"{limit}", std::to_string(static_cast<int>(kDesignLimits.levelProduct))}};
+    std::string result(text);
+    for (const auto& [token, value] : values) {
+        for (std::size_t at = result.find(token); at != std::string::npos;
+             at = result.find(token, at + value.size()))
+            result.replace(at, token.size(), value);
+    }
+    return result;
+}
 
 // CLI11 does not wrap long texts; it indents the lines of a text that holds line breaks.
 std::string wrapped(std::string_view text, std::size_t width)
@@ -210,7 +237,7 @@ struct RawOptions
 CLI::Option* addValueOption(CLI::App* app, const char* name, std::vector<std::string>& values,
                             const char* typeName, const std::string& description)
 {
-    return app->add_option(name, values, wrapped(description, kDescriptionWidth))
+    return app->add_option(name, values, wrapped(withLimits(description), kDescriptionWidth))
         ->type_name(typeName)
         ->expected(1)
         ->allow_extra_args(false)
@@ -236,8 +263,9 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
 
 std::string commandFooter(const Command& command)
 {
-    std::string footer = command.designType == DesignKind::LatinSquare ? "" : kVariableNotes;
-    footer += command.notes;
+    std::string footer =
+        command.designType == DesignKind::LatinSquare ? "" : withLimits(kVariableNotes);
+    footer += withLimits(command.notes);
     footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\"\n"
               "(not with --quiet).\n\n";
     if (command.designType == DesignKind::LatinSquare) {
@@ -524,22 +552,22 @@ struct Application
 
         for (std::size_t i = 0; i < kCommands.size(); ++i) {
             const Command& command = kCommands[i];
-            CLI::App* sub =
-                app.add_subcommand(command.name, wrapped(command.description, kDescriptionWidth));
+            CLI::App* sub = app.add_subcommand(
+                command.name, wrapped(withLimits(command.description), kDescriptionWidth));
             commands[i] = sub;
             switch (command.designType) {
             case DesignKind::BetweenSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Participants per condition, 1 to 100.");
+                               "Participants per condition, {perCondition}.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
-                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
                 break;
             case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Number of participants, 1 to 1000.");
+                               "Number of participants, {inAll}.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
-                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
                 addValueOption(sub, "--order", raw.order, "random|latin|balanced",
                                "random (default): an independent order per participant; latin "
@@ -548,19 +576,19 @@ struct Application
                 break;
             case DesignKind::SplitPlot:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Participants per between-subject condition, 1 to 100.");
+                               "Participants per between-subject condition, {perCondition}.");
                 addValueOption(sub, "--between", raw.between, "NAME=LEVELS",
-                               "A between-subject variable and its levels (2 to 10); 1 to 10 "
+                               "A between-subject variable and its levels ({levels}); {variables} "
                                "of them.");
                 addValueOption(sub, "--within", raw.within, "NAME=LEVELS",
-                               "A within-subject variable and its levels (2 to 10); 1 to 10 "
+                               "A within-subject variable and its levels ({levels}); {variables} "
                                "of them.");
                 break;
             case DesignKind::LatinSquare:
-                addValueOption(sub, "--size", raw.size, "N", "Order of the square, 2 to 500.");
+                addValueOption(sub, "--size", raw.size, "N", "Order of the square, {sizes}.");
                 addValueOption(sub, "--symbols", raw.symbols, "letters|numbers",
-                               "Letters (up to size 26, the default there) or numbers (the "
-                               "default above 26).");
+                               "Letters (up to size {letters}, the default there) or numbers (the "
+                               "default above {letters}).");
                 addValueOption(sub, "--method", raw.method, "cyclic|uniform|balanced",
                                "cyclic (default): shuffled cyclic square; uniform: any square "
                                "equally likely; balanced: Williams design (see below).");

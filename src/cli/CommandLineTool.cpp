@@ -1,18 +1,14 @@
 #include "cli/CommandLineTool.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
+#include "cli/DesignFile.h"
 #include "cli/Interruption.h"
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
@@ -52,85 +48,11 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
     WriteDesign(request.format, design, RenderInfo{seed}, out, yield);
 }
 
-// The largest listing Vexmo writes is about 60 MB; anything over twice that is no
-// listing, and reading it (or an endless device) whole would only exhaust the memory.
-constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
-
-// A listing's bytes as read from its file.
-struct ListingBytes
-{
-    std::unique_ptr<char[]> data; // a regular file's content, read in one piece
-    std::string read;             // anything else's (a pipe, a device), read in chunks
-    std::size_t size = 0;
-
-    std::string_view text() const
-    {
-        return data ? std::string_view(data.get(), size) : std::string_view(read);
-    }
-};
-
-// "-" is standard input.
-ListingBytes readListingFile(const std::string& name)
-{
-    const bool standardInput = name == "-";
-    const std::string shown = standardInput ? "standard input" : quotedValue(name);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        standardInput ? stdin : std::fopen(name.c_str(), "rb"),
-        standardInput ? [](std::FILE*) { return 0; } : &std::fclose);
-    if (!file)
-        throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-    const auto tooLarge = [&shown] {
-        return usageError(shown + " is not a Vexmo listing: it is larger than " +
-                          std::to_string(kMaxListingBytes >> 20) + " MB");
-    };
-    ListingBytes bytes;
-    struct stat status
-    {};
-    const int descriptor = ::fileno(file.get());
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
-        // Its size is known: one buffer, filled by the kernel straight from the file.
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        if (size > kMaxListingBytes)
-            throw tooLarge();
-        bytes.data.reset(new char[size + 1]);
-        for (;;) {
-            // One byte more than the size, to see a file that grew meanwhile.
-            const ssize_t got =
-                ::read(descriptor, bytes.data.get() + bytes.size, size + 1 - bytes.size);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-            if (got == 0)
-                return bytes;
-            bytes.size += static_cast<std::size_t>(got);
-            if (bytes.size > size)
-                break; // it grows: read the rest in chunks below
-        }
-        bytes.read.assign(bytes.data.get(), bytes.size);
-        bytes.data.reset();
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        bytes.read.append(buffer, got);
-        if (bytes.read.size() > kMaxListingBytes)
-            throw tooLarge();
-        if (got < sizeof buffer) {
-            if (std::ferror(file.get()))
-                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-            break;
-        }
-    }
-    bytes.size = bytes.read.size();
-    return bytes;
-}
-
 // The verdict goes to standard output (it is the command's result); only a file that
 // cannot be read or is no listing is an error on standard error.
 int checkListingFile(const std::string& name)
 {
-    const ListingBytes listing = readListingFile(name);
+    const DesignFileBytes listing = ReadDesignFile(name);
     const ListingCheckResult result = CheckListing(listing.text());
     if (result.verdict == ListingCheckResult::Verdict::NotAListing) {
         std::string reason = result.report();

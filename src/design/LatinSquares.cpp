@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/CounterbalancedOrders.h"
+#include "design/DesignLimits.h"
 #include "design/RandomSource.h"
 #include "design/RandomizeOrder.h"
 #include "platform/Yield.h"
@@ -36,7 +37,7 @@ namespace {
 class IncidenceCube
 {
 public:
-    static constexpr int kLargestOrder = 500;
+    static constexpr int kLargestOrder = kDesignLimits.squareSize.high;
 
     explicit IncidenceCube(int n)
         : m_n(static_cast<std::size_t>(n)), m_table(new std::uint16_t[3 * kStride])
