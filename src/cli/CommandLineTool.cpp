@@ -9,14 +9,17 @@
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
 #include "cli/DesignFile.h"
+#include "cli/ExportOutput.h"
 #include "cli/Interruption.h"
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportCommand.h"
 #include "design/RandomSource.h"
+#include "generation/AtomicFolder.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignWriters.h"
+#include "generation/ExportCheck.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "generation/ListingCheck.h"
@@ -35,17 +38,34 @@ void printError(const std::string& message)
 // The listing is the desktop program's own: written by the generation frame into its
 // temporary file and streamed from there. Every other format is written from the
 // generated design.
-void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& out)
+std::string writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& out)
 {
     SeededRandomSource random(seed);
     ListingHandOver host(out);
     if (request.format == DesignFormat::Listing) {
         GenerateDesign(request.design, random, host);
-        return;
+        return {};
     }
     const GeneratedDesign design = GenerateDesignData(request.design, random, host);
-    Yield yield(&host);
-    WriteDesign(request.format, design, RenderInfo{seed}, out, yield);
+    return writeExport(request, design, seed, &out, nullptr, host);
+}
+
+// Folder problems are told before any work is done, as for --output.
+std::string writeFolder(const DesignRequest& request, std::uint64_t seed)
+{
+    AtomicFolder folder(*request.perParticipant);
+    SeededRandomSource random(seed);
+    OutputFile unused;
+    ListingHandOver host(unused);
+    const GeneratedDesign design = GenerateDesignData(request.design, random, host);
+    return writeExport(request, design, seed, nullptr, &folder, host);
+}
+
+// Formats that do not say how they were made (the listing, the tables, the trial
+// lists) are told on standard error when they go to a file.
+bool tellsItsOrigin(DesignFormat format)
+{
+    return format == DesignFormat::Json || format == DesignFormat::Xlsx;
 }
 
 // The verdict goes to standard output (it is the command's result); only a file that
@@ -53,7 +73,7 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
 int checkListingFile(const std::string& name)
 {
     const DesignFileBytes listing = ReadDesignFile(name);
-    const ListingCheckResult result = CheckListing(listing.text());
+    const ListingCheckResult result = CheckListingOrExport(listing.text());
     if (result.verdict == ListingCheckResult::Verdict::NotAListing) {
         std::string reason = result.report();
         if (!reason.empty() && reason.back() == '\n')
@@ -93,16 +113,27 @@ int CommandLineTool::run(int argc, const char* const* argv)
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
         Interruption::install();
-        {
+        std::string renamed;
+        bool toFile = false;
+        if (request.perParticipant) {
+            renamed = writeFolder(request, seed);
+        } else {
             OutputFile out = request.output ? OutputFile(*request.output) : OutputFile();
-            writeDesign(request, seed, out);
+            renamed = writeDesign(request, seed, out);
             out.commit();
+            toFile = out.isFile();
         }
         if (const auto warning = CounterbalancingWarning(request.design);
             warning && !commandLine.quiet)
             std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
-        if (!request.seed && !commandLine.quiet)
+        if (!renamed.empty() && !commandLine.quiet)
+            std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(renamed).c_str());
+        const bool provenance = toFile && !tellsItsOrigin(request.format) && !commandLine.quiet;
+        if ((!request.seed && !commandLine.quiet) || provenance)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));
+        if (provenance)
+            std::fprintf(stderr, "command: %s\n",
+                         singleLine(regeneratingCommand(request, seed)).c_str());
         return kExitSuccess;
     } catch (const GenerationCancelled&) {
         // Everything temporary is gone by now.

@@ -90,8 +90,13 @@ std::string reportDate()
 std::vector<DesignVariable> variablesFrom(const nlohmann::json& list)
 {
     std::vector<DesignVariable> variables;
-    for (const auto& v : list)
-        variables.push_back({v.at("name").get<std::string>(), v.at("levels").get<int>(), {}});
+    for (const auto& v : list) {
+        std::vector<std::string> labels;
+        if (v.contains("levelLabels"))
+            labels = v.at("levelLabels").get<std::vector<std::string>>();
+        variables.push_back(
+            {v.at("name").get<std::string>(), v.at("levels").get<int>(), std::move(labels)});
+    }
     return variables;
 }
 

@@ -63,7 +63,8 @@ class StandardStreams(Folder):
 
     def test_a_file_named_dash_is_written_by_its_path(self):
         status, out, err = run(LATIN + ["--output", "./-"], cwd=self.folder)
-        self.assertEqual((status, out, err), (0, b"", ""))
+        self.assertEqual((status, out), (0, b""), err)
+        self.assertRegex(err, r"(?m)^command: vexmo-cli .*--output \./-$")
         with open(self.path("-"), "rb") as written:
             self.assertEqual(written.read(), run(LATIN)[1])
 
@@ -117,6 +118,15 @@ class Quiet(unittest.TestCase):
         self.assertRegex(noisy[2], r"vexmo-cli: .*counterbalanced")
         self.assertEqual(run(DESIGNS["warning"] + ["--seed", "1", "--quiet"]),
                          (0, noisy[1], ""))
+
+    def test_quiet_drops_the_notes_beside_an_output_file(self):
+        for quiet, expected in [([], r"(?m)^seed: 3$"), (["--quiet"], r"\A\Z")]:
+            with self.subTest(quiet=bool(quiet)), tempfile.TemporaryDirectory() as folder:
+                status, out, err = run(LATIN[:3] + ["--seed", "3", "--output", "square.txt"] +
+                                       quiet, cwd=folder)
+                self.assertEqual((status, out), (0, b""), err)
+                self.assertRegex(err, expected)
+                self.assertEqual(os.listdir(folder), ["square.txt"])
 
     def test_errors_still_print(self):
         for args, status, pattern in [
