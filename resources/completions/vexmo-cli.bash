@@ -22,7 +22,7 @@ _vexmo_cli()
     local values=
     case $prev in
     --format)
-        values="listing csv json"
+        values="listing csv wide-csv json trials-json xlsx"
         [[ ${COMP_WORDS[1]} == report ]] && values="html pdf"
         ;;
     --symbols) values="letters numbers" ;;
@@ -31,6 +31,11 @@ _vexmo_cli()
     --output | --from)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    --per-participant)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
     --participants | --size | --seed | --variable | --between | --within)
@@ -72,8 +77,9 @@ _vexmo_cli()
         ;;
     *) return ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W "$options --seed ${report:---output --format} --help \
-        --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed
+        ${report:---output --format --safe-names --per-participant --bom} --help --version" \
+        -- "$cur")
 }
 
 complete -F _vexmo_cli vexmo-cli

@@ -44,7 +44,14 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
     -l output -r -F -d "Write to FILE instead of standard output"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
-    -l format -x -a "listing csv json" -d "Output format"
+    -l format -x -a "listing csv wide-csv json trials-json xlsx" -d "Output format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l safe-names -d "Column names of letters, digits and underscores"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l per-participant -x -a "(__fish_complete_directories)" \
+    -d "One conditions file per participant into DIR"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l bom -d "Start CSV output with a UTF-8 byte-order mark"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l format -x -a "html pdf" -d "Report format"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \

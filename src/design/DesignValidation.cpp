@@ -4,6 +4,7 @@
 #include <span>
 
 #include "design/DesignLimits.h"
+#include "design/LevelLabels.h"
 #include "design/LevelLimit.h"
 
 namespace vexmo {
@@ -87,6 +88,17 @@ private:
             if (NameHoldsLineBreak(variable.name))
                 refuse({DesignField::VariableName, inLoop, i + 1, 0, 0, 0,
                         "The name of " + name + " cannot hold a line break."});
+            if (!variable.levelLabels.empty()) {
+                const auto labels = static_cast<std::int64_t>(variable.levelLabels.size());
+                auto problem = LevelLabelsProblem(variable.levelLabels);
+                if (!problem && labels != variable.levels)
+                    problem = "give one label for each of its " + std::to_string(variable.levels) +
+                              " levels, not " + std::to_string(labels);
+                if (problem) {
+                    refuse({DesignField::LevelLabels, inLoop, i + 1, labels, kMinLevelLabels,
+                            kMaxLevelLabels, "The labels of " + name + ": " + *problem + "."});
+                }
+            }
             if (range(DesignField::VariableLevels, "number of levels of " + name, variable.levels,
                       kDesignLimits.levels, inLoop, i + 1)) {
                 const int offered = MaxLevelsOffered(entered, count, participantFactor);

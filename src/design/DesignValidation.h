@@ -25,6 +25,7 @@ enum class DesignField
     Participants,
     VariableCount,  // the number of variables of a loop
     VariableName,   // a name that holds a line break
+    LevelLabels,    // level labels that cannot name the levels (LevelLabels.h)
     VariableLevels, // a level count out of its range
     LevelsOffered,  // a level count above what the limit on level products allows
     SquareSize,

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/DesignExports.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
 #include "generation/NumberTable.h"
 #include "generation/TextBlock.h"
+#include "platform/Yield.h"
 
 namespace vexmo {
 
@@ -190,6 +192,18 @@ std::string CsvField(std::string_view text)
 
 void WriteCsv(const GeneratedDesign& design, TextSink& out)
 {
+    const DesignParameters& p = design.parameters;
+    const auto labelled = [](const std::vector<DesignVariable>& variables) {
+        return std::any_of(variables.begin(), variables.end(),
+                           [](const DesignVariable& v) { return !v.levelLabels.empty(); });
+    };
+    // Labels take the exports' general table writer; numbers alone this faster one.
+    if (labelled(p.GroupVariables()) || labelled(p.ConditionVariables())) {
+        Yield yield;
+        WriteCsvRows(design, ColumnsOf(p, ColumnNaming::AsTyped), 0, design.rowCount(), true,
+                     out, yield);
+        return;
+    }
     CsvWriter(design, out).write();
 }
 

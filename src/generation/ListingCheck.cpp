@@ -523,8 +523,10 @@ private:
             if (end - at >= 8 && eightBytes(at, value)) {
                 at += digitsIn(at);
             } else {
+                // Digits past the ninth only make the line go to the careful reading.
                 while (at < end && static_cast<unsigned char>(*at - '0') < 10) {
-                    value = value * 10 + (*at - '0');
+                    if (at - start < 9)
+                        value = value * 10 + (*at - '0');
                     ++at;
                 }
             }

@@ -5,6 +5,7 @@
 #include "design/DesignParameters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingCheck.h"
+#include "generation/RegeneratingCommand.h"
 #include "report/BarChartFigure.h"
 #include "report/BinnedCounts.h"
 #include "report/Drawing.h"
@@ -222,7 +223,7 @@ std::vector<std::string> RegeneratingCommand(const DesignParameters& p, std::uin
     };
     auto variables = [&](const char* name, const std::vector<DesignVariable>& list) {
         for (const DesignVariable& v : list)
-            option(name, v.name + "=" + std::to_string(v.levels));
+            option(name, VariableArgument(v)); // NAME=COUNT, or NAME=LABEL,LABEL,...
     };
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
