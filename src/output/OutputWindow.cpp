@@ -22,7 +22,8 @@
 
 #include "design/DesignParameters.h"
 #include "generation/GenerationError.h"
-#include "output/DesignCommand.h"
+#include "generation/RegeneratingCommand.h"
+#include "output/DesignSummary.h"
 #include "output/ListingPrinter.h"
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/SaveFile.h"
@@ -290,7 +291,8 @@ void OutputWindow::setSeed(std::uint64_t seed)
 
 QString OutputWindow::designCommand() const
 {
-    return m_seed ? QString::fromStdString(DesignCommand(m_parameters, *m_seed)) : QString();
+    return m_seed ? QString::fromStdString(RegeneratingCommandLine(m_parameters, *m_seed))
+                  : QString();
 }
 
 QString OutputWindow::statusLine() const
