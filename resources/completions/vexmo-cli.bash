@@ -79,7 +79,7 @@ _vexmo_cli()
     *) return ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$options --seed
-        ${report:---output --format --safe-names --per-participant --bom} --help --version" \
+        ${report:---output --format --safe-names --per-participant --bom --quiet} --help --version" \
         -- "$cur")
 }
 

@@ -62,5 +62,7 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l format -x -a "html pdf" -d "Report format"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l from -r -F -d "A listing or JSON file Vexmo wrote"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l quiet -d "No seed line and no warning, only errors"
 
 complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

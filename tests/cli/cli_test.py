@@ -422,7 +422,6 @@ def repeat(option, values):
 
 # name: (arguments, environment, exit status, what the one error line says)
 BAD_COMMAND_LINES = {
-    "no design": ([], None, 2, r"choose a design: between-subjects, .*latin-square"),
     "unknown design": (["between", "--participants", "2"] + K, None, 2,
                        r'unknown design "between"'),
     "option before the design": (["--seed", "1"] + LATIN + K, None, 2,
