@@ -21,13 +21,13 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "output/FixedLineWrap.h"
-#include "output/FrmOutput.h"
-#include "output/ModPrintRTF.h"
+#include "output/ListingPrinter.h"
+#include "output/OutputWindow.h"
 #include "platform/Yield.h"
 #include "platform/qt/UserDialogs.h"
-#include "platform/qt/WizardGenerationHost.h"
-#include "startup/ModSubMain.h"
-#include "wizard/FrmWizard.h"
+#include "startup/DesktopProgram.h"
+#include "wizard/WizardGenerationHost.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 
@@ -94,7 +94,7 @@ double milliseconds(const QElapsedTimer& timer)
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
 
-void startWizard(ModSubMain& program)
+void startWizard(DesktopProgram& program)
 {
     QWidget* wizard = program.wizard();
     wizard->activateWindow();
@@ -103,7 +103,7 @@ void startWizard(ModSubMain& program)
 
 // Finish on the largest design and the listing's first paint, one page down and the
 // end of the listing, into the state's counters.
-void showLargestListing(benchmark::State& state, ModSubMain& program)
+void showLargestListing(benchmark::State& state, DesktopProgram& program)
 {
     key(Qt::Key_Down); // Within Subjects
     key(Qt::Key_Return);
@@ -121,8 +121,8 @@ void showLargestListing(benchmark::State& state, ModSubMain& program)
     clock.start();
     key(Qt::Key_Return); // Finish
     const double generated = milliseconds(clock);
-    FrmOutput& output = program.frmOutput();
-    QPlainTextEdit* box = output.textBox();
+    OutputWindow& output = program.outputWindow();
+    QPlainTextEdit* box = output.listingView();
     PaintWatcher watcher;
     box->viewport()->installEventFilter(&watcher);
     while (!watcher.painted)
@@ -159,8 +159,8 @@ void BM_LargestListingDisplay(benchmark::State& state)
         DesignParameters parameters;
         ClockReseededRandomSource random(20261218);
         SilentDialogs dialogs;
-        ModSubMain program(parameters, random, dialogs);
-        program.Main();
+        DesktopProgram program(parameters, random, dialogs);
+        program.start();
         startWizard(program);
         showLargestListing(state, program);
 
@@ -169,11 +169,11 @@ void BM_LargestListingDisplay(benchmark::State& state)
         dialogs.saveFile = folder.filePath(QStringLiteral("Within Subjects.txt"));
         QElapsedTimer clock;
         clock.start();
-        program.frmOutput().tbToolBar_ButtonClick(QStringLiteral("Save"));
+        program.outputWindow().onToolBarButtonClicked(QStringLiteral("Save"));
         const double saved = milliseconds(clock);
         const QFileInfo file(dialogs.saveFile);
         if (!file.exists() ||
-            file.size() < program.frmOutput().textBox()->document()->characterCount())
+            file.size() < program.outputWindow().listingView()->document()->characterCount())
             state.SkipWithError("the listing was not saved whole");
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -194,25 +194,25 @@ void BM_LargestListingAfterPrint(benchmark::State& state)
         ClockReseededRandomSource random(20261218);
         SilentDialogs dialogs;
         dialogs.pdfFile = folder.filePath(QStringLiteral("small.pdf"));
-        ModSubMain program(parameters, random, dialogs);
-        program.Main();
+        DesktopProgram program(parameters, random, dialogs);
+        program.start();
         startWizard(program);
         for (int i = 0; i < 4; ++i) // between subjects, 1 participant, 1 variable of 2 levels
             key(Qt::Key_Return);
         key(Qt::Key_Return); // Finish
-        FrmOutput& output = program.frmOutput();
+        OutputWindow& output = program.outputWindow();
         QElapsedTimer clock;
         clock.start();
-        output.tbToolBar_ButtonClick(QStringLiteral("Print"));
+        output.onToolBarButtonClicked(QStringLiteral("Print"));
         const double printed = milliseconds(clock);
-        const int printedWidth = FixedLineWrap::lineWidthOf(*output.textBox());
+        const int printedWidth = FixedLineWrap::lineWidthOf(*output.listingView());
         if (printedWidth <= 0)
             state.SkipWithError("printing did not fix the line width");
-        output.tbToolBar_ButtonClick(QStringLiteral("StartOver"));
+        output.onToolBarButtonClicked(QStringLiteral("StartOver"));
         startWizard(program);
 
         showLargestListing(state, program);
-        QPlainTextEdit* box = output.textBox();
+        QPlainTextEdit* box = output.listingView();
         if (FixedLineWrap::lineWidthOf(*box) != printedWidth)
             state.SkipWithError("the later listing lost the printed line width");
 
@@ -222,7 +222,7 @@ void BM_LargestListingAfterPrint(benchmark::State& state)
         printer.setOutputFileName(folder.filePath(QStringLiteral("a4.pdf")));
         printer.setPageSize(QPageSize(QPageSize::A4));
         clock.restart();
-        if (!ModPrintRTF::FitTextToPrinterWidth(*box, printer, 1440, 1440))
+        if (!ListingPrinter(printer).fitTextToPrinterWidth(*box, 1440, 1440))
             state.SkipWithError("fitting to A4 failed");
         box->viewport()->repaint();
         const double refit = milliseconds(clock);
@@ -257,8 +257,8 @@ void BM_YieldWithWizardHost(benchmark::State& state)
     DesignParameters parameters;
     ClockReseededRandomSource random(1);
     SilentDialogs dialogs;
-    ModSubMain program(parameters, random, dialogs);
-    program.Main();
+    DesktopProgram program(parameters, random, dialogs);
+    program.start();
     WizardGenerationHost host(*program.wizard(), [](const std::filesystem::path&) {});
     host.startFeedback();
     Yield yield(&host);

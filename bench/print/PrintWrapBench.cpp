@@ -16,7 +16,7 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "generation/GenerateDesign.h"
-#include "output/ModPrintRTF.h"
+#include "output/ListingPrinter.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ struct LargeBox
         a4.setOutputFormat(QPrinter::PdfFormat);
         a4.setOutputFileName(folder.filePath(QStringLiteral("a4.pdf")));
         a4.setPageSize(QPageSize(QPageSize::A4));
-        ModPrintRTF::FitTextToPrinterWidth(box, letter, 1440, 1440);
+        vexmo::ListingPrinter(letter).fitTextToPrinterWidth(box, 1440, 1440);
         box.viewport()->repaint();
     }
 
@@ -72,7 +72,8 @@ void BM_FitToOtherPaperAndRepaint(benchmark::State& state)
     bool useA4 = false;
     for (auto _ : state) {
         useA4 = !useA4;
-        ModPrintRTF::FitTextToPrinterWidth(large.box, useA4 ? large.a4 : large.letter, 1440, 1440);
+        vexmo::ListingPrinter(useA4 ? large.a4 : large.letter)
+            .fitTextToPrinterWidth(large.box, 1440, 1440);
         large.box.viewport()->repaint();
     }
     state.counters["MB"] = double(large.box.document()->characterCount()) / 1e6;
@@ -130,7 +131,7 @@ void BM_LoadLargestListingAndRepaint(benchmark::State& state)
     box.resize(405, 189);
     box.show();
     if (fitted)
-        ModPrintRTF::FitTextToPrinterWidth(box, large.letter, 1440, 1440);
+        vexmo::ListingPrinter(large.letter).fitTextToPrinterWidth(box, 1440, 1440);
     for (auto _ : state) {
         box.setPlainText(listing);
         box.viewport()->repaint();

@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
+namespace vexmo {
+
 namespace {
 
 // QPlainTextEdit lays its lines out at the width its document layout holds, and only
@@ -94,3 +96,5 @@ void FixedLineWrap::enforce()
     if ((layout->*privateMember(TextWidth{}))() != textWidth)
         (layout->*privateMember(SetTextWidth{}))(textWidth);
 }
+
+} // namespace vexmo

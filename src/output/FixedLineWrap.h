@@ -5,6 +5,8 @@
 
 class QPlainTextEdit;
 
+namespace vexmo {
+
 // Makes a QPlainTextEdit break its lines at a fixed width, whatever the widget's own
 // width. QPlainTextEdit wraps only at its viewport's width and sets that width again on
 // every resize, font or mode change, so this object puts the fixed width back each
@@ -32,3 +34,5 @@ private:
     QMetaObject::Connection m_layoutConnection;
     QObject* m_connectedLayout = nullptr;
 };
+
+} // namespace vexmo

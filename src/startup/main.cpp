@@ -3,7 +3,7 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "platform/qt/QtUserDialogs.h"
-#include "startup/ModSubMain.h"
+#include "startup/DesktopProgram.h"
 #include "vexmo/Version.h"
 
 int main(int argc, char* argv[])
@@ -18,8 +18,8 @@ int main(int argc, char* argv[])
     vexmo::DesignParameters parameters;
     vexmo::ClockReseededRandomSource random;
     vexmo::QtUserDialogs dialogs;
-    vexmo::ModSubMain program(parameters, random, dialogs);
-    program.Main();
+    vexmo::DesktopProgram program(parameters, random, dialogs);
+    program.start();
     if (program.hasEnded())
         return 0;
     return QApplication::exec();

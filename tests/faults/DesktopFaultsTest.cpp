@@ -26,9 +26,9 @@
 #include <QTimer>
 
 #include "design/RandomSource.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -260,7 +260,7 @@ void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
     QElapsedTimer sincePhase;
     QElapsedTimer sinceExit;
     qint64 endedAfter = -1;
-    connect(f.program.get(), &ModSubMain::programEnded, this,
+    connect(f.program.get(), &DesktopProgram::programEnded, this,
             [&] { endedAfter = sinceExit.elapsed(); });
     QTimer watcher;
     watcher.setInterval(1);
@@ -322,7 +322,7 @@ void DesktopFaultsTest::filesOfTheTemporaryNamesSurviveEveryDesign()
         QVERIFY(f.dialogs.errors.isEmpty());
         QVERIFY(f.output() && f.output()->isVisible());
         // Start Over and the same design again.
-        f.program->Main();
+        f.program->start();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         f.wizardWindow()->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
@@ -389,7 +389,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString path = mountPoint.filePath(target);
     f.dialogs.saveAnswers = {path};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
 
     QCOMPARE(f.dialogs.errors.size(), 1);
     const QString message = f.dialogs.errors.first();
@@ -404,7 +404,7 @@ void DesktopFaultsTest::saveOntoAFullDiskIsReportedAndKeepsTheOldFile()
     const QString elsewhere = m_root.filePath(QStringLiteral("Latin Square.txt"));
     f.dialogs.saveAnswers = {elsewhere};
     f.dialogs.questionAnswers = {true};
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY(contentOf(elsewhere).startsWith("200 x 200 Latin Square Design\r\n"));
     QFile::remove(elsewhere);
@@ -475,7 +475,7 @@ void DesktopFaultsTest::saveRefusesAFileTheUserMayNotWrite()
             if (asRoot)
                 QVERIFY(::seteuid(0) == 0);
         });
-        f.output()->tbToolBar_ButtonClick(QStringLiteral("Save"));
+        f.output()->onToolBarButtonClicked(QStringLiteral("Save"));
     }
 
     const QStringList after =

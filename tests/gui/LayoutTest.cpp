@@ -11,9 +11,9 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
-#include "startup/FrmSplash.h"
+#include "startup/SplashWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 
@@ -131,7 +131,7 @@ void LayoutTest::wizardControlsDoNotOverlap()
 
 void LayoutTest::splashLabelsFit()
 {
-    FrmSplash splash([] { return false; });
+    SplashWindow splash([] { return false; });
     const QRect client = splash.rect();
     const QRect logo = splash.findChild<QLabel*>(QStringLiteral("imgLogo"))->geometry();
     QList<QRect> placed;

@@ -1,5 +1,7 @@
 // The output window: caption, listing font, the resize rule, loading a listing,
 // the toolbar, and closing it ending the program.
+#include "output/OutputWindow.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFontInfo>
@@ -12,8 +14,7 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "generation/GenerationError.h"
-#include "output/FrmOutput.h"
-#include "startup/ModSubMain.h"
+#include "startup/DesktopProgram.h"
 #include "support/ProgramFixture.h"
 
 using namespace vexmo;
@@ -30,14 +31,12 @@ std::filesystem::path writeFile(const QTemporaryDir& folder, const char* name,
     return path.toStdString();
 }
 
-// An output window of its own, with the program it belongs to (not started).
+// An output window of its own, outside a program.
 struct StandaloneOutput
 {
     DesignParameters parameters;
-    SeededRandomSource random{1};
     vexmo::test::RecordingDialogs dialogs;
-    ModSubMain program{parameters, random, dialogs};
-    FrmOutput window{program};
+    OutputWindow window{parameters, dialogs};
 };
 
 } // namespace
@@ -54,24 +53,26 @@ private slots:
     void anUnreadableListingKeepsTheText();
     void toolbarButtons();
     void closingEndsTheProgram();
+    void commandsForTheProgramAreSignals_data();
+    void commandsForTheProgramAreSignals();
 };
 
 void OutputWindowTest::createdWithItsCaptionFontAndSize()
 {
     StandaloneOutput standalone;
-    FrmOutput& output = standalone.window;
+    OutputWindow& output = standalone.window;
     QCOMPARE(output.windowTitle(), QStringLiteral("Vexmo Version 2.3.0"));
     QVERIFY(!output.isVisible());
-    const QFont font = output.textBox()->font();
+    const QFont font = output.listingView()->font();
     QCOMPARE(font.pointSize(), 8);
     // "Courier" where it exists, otherwise the system's fixed-pitch font.
     QVERIFY(QFontInfo(font).fixedPitch());
     // 6675 x 5505 twips of client area.
     QCOMPARE(output.size(), QSize(445, 367));
-    QCOMPARE(output.textBox()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(output.listingView()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     output.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&output));
-    QCOMPARE(output.textBox()->geometry(), QRect(8, 48, 445 + 8 - 24, 367 + 26 - 88));
+    QCOMPARE(output.listingView()->geometry(), QRect(8, 48, 445 + 8 - 24, 367 + 26 - 88));
 }
 
 void OutputWindowTest::resizeRule_data()
@@ -95,12 +96,12 @@ void OutputWindowTest::resizeRule()
     QFETCH(QSize, windowSize);
     QFETCH(QRect, textBox);
     StandaloneOutput standalone;
-    FrmOutput& output = standalone.window;
+    OutputWindow& output = standalone.window;
     output.showWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&output));
     output.resize(requested);
     QCOMPARE(output.size(), windowSize);
-    QCOMPARE(output.textBox()->geometry(), textBox);
+    QCOMPARE(output.listingView()->geometry(), textBox);
     QCOMPARE(output.toolBar()->geometry(), QRect(0, 0, windowSize.width(), 42));
 }
 
@@ -108,33 +109,33 @@ void OutputWindowTest::loadingReplacesTheWholeText()
 {
     QTemporaryDir folder;
     StandaloneOutput standalone;
-    FrmOutput& output = standalone.window;
+    OutputWindow& output = standalone.window;
     output.loadListingFile(writeFile(folder, "first.tmp", "old listing\r\n"));
     // UTF-8 names come through; TABs and line ends as written.
     output.loadListingFile(writeFile(folder, "second.tmp",
                                      "V1 = Gr\xc3\xb6\xc3\x9f"
                                      "e \xe2\x9c\x93 (2 Levels)\r\n1,\t2\r\n"));
-    QCOMPARE(output.textBox()->toPlainText(),
+    QCOMPARE(output.listingView()->toPlainText(),
              QStringLiteral("V1 = Größe \u2713 (2 Levels)\n1,\t2\n"));
-    QCOMPARE(output.textBox()->font().pointSize(), 8);
+    QCOMPARE(output.listingView()->font().pointSize(), 8);
 }
 
 void OutputWindowTest::anUnreadableListingKeepsTheText()
 {
     QTemporaryDir folder;
     StandaloneOutput standalone;
-    FrmOutput& output = standalone.window;
+    OutputWindow& output = standalone.window;
     output.loadListingFile(writeFile(folder, "listing.tmp", "kept\r\n"));
     QVERIFY_THROWS_EXCEPTION(
         GenerationError,
         output.loadListingFile(folder.filePath(QStringLiteral("missing.tmp")).toStdString()));
-    QCOMPARE(output.textBox()->toPlainText(), QStringLiteral("kept\n"));
+    QCOMPARE(output.listingView()->toPlainText(), QStringLiteral("kept\n"));
 }
 
 void OutputWindowTest::toolbarButtons()
 {
     StandaloneOutput standalone;
-    FrmOutput& output = standalone.window;
+    OutputWindow& output = standalone.window;
     QStringList layout;
     for (const QAction* action : output.toolBar()->actions()) {
         if (action->isSeparator())
@@ -163,14 +164,51 @@ void OutputWindowTest::closingEndsTheProgram()
     f.enterVariable(QStringLiteral("A"), 2);
     f.next();
     QVERIFY(f.output() && f.output()->isVisible());
-    QSignalSpy ended(f.program.get(), &ModSubMain::programEnded);
-    QPointer<FrmOutput> output(f.output());
+    QSignalSpy ended(f.program.get(), &DesktopProgram::programEnded);
+    QPointer<OutputWindow> output(f.output());
     output->close();
     QCOMPARE(ended.size(), 1);
     QVERIFY(f.program->hasEnded());
     QVERIFY(!f.program->wizard());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!output);
+}
+
+void OutputWindowTest::commandsForTheProgramAreSignals_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("announced");
+    QTest::addRow("Start Over") << "StartOver"
+                                << "startOverRequested";
+    QTest::addRow("Help") << "Help"
+                          << "helpRequested";
+    QTest::addRow("closed by its frame") << "close"
+                                         << "closed";
+}
+
+void OutputWindowTest::commandsForTheProgramAreSignals()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, announced);
+    StandaloneOutput standalone;
+    OutputWindow& output = standalone.window;
+    output.showWindow();
+    QSignalSpy startOver(&output, &OutputWindow::startOverRequested);
+    QSignalSpy help(&output, &OutputWindow::helpRequested);
+    QSignalSpy closed(&output, &OutputWindow::closed);
+    if (command == u"close")
+        output.close();
+    else
+        output.onToolBarButtonClicked(command);
+    const QMap<QString, qsizetype> counts{{QStringLiteral("startOverRequested"), startOver.size()},
+                                          {QStringLiteral("helpRequested"), help.size()},
+                                          {QStringLiteral("closed"), closed.size()}};
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        QCOMPARE(it.value(), it.key() == announced ? 1 : 0);
+    // What follows is the receiver's: a command neither hides the window nor restarts
+    // anything.
+    QCOMPARE(output.isVisible(), command != u"close");
+    QVERIFY(standalone.dialogs.errors.isEmpty());
 }
 
 QTEST_MAIN(OutputWindowTest)

@@ -5,19 +5,19 @@
 #include <QPixmap>
 #include <QTest>
 
-#include "startup/FrmSplash.h"
+#include "startup/SplashWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 
 namespace {
 
-QList<FrmSplash*> splashWindows()
+QList<SplashWindow*> splashWindows()
 {
-    QList<FrmSplash*> found;
+    QList<SplashWindow*> found;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* splash = qobject_cast<FrmSplash*>(window))
+        if (auto* splash = qobject_cast<SplashWindow*>(window))
             found << splash;
     }
     return found;
@@ -38,7 +38,7 @@ private slots:
 
 void SplashTest::showsLogoAndVersion()
 {
-    FrmSplash splash([] { return false; });
+    SplashWindow splash([] { return false; });
     QCOMPARE(splash.size(), QSize(438, 201));
     QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
              QStringLiteral("Version 2.3.0"));
@@ -65,7 +65,7 @@ void SplashTest::clickRule()
 {
     QFETCH(bool, outputVisible);
     QFETCH(QString, clicked);
-    QPointer<FrmSplash> splash(new FrmSplash([&] { return outputVisible; }));
+    QPointer<SplashWindow> splash(new SplashWindow([&] { return outputVisible; }));
     splash->show();
     QVERIFY(QTest::qWaitForWindowExposed(splash));
     QWidget* target = clicked.isEmpty() ? splash.data() : splash->findChild<QWidget*>(clicked);
@@ -85,8 +85,8 @@ void SplashTest::mainLoadsTheWizardAndClosesTheSplash()
     // Main again, as Start Over runs it: a fresh wizard at step 1 with full lists.
     f.next();
     f.next();
-    QPointer<FrmWizard> first(&f.wizard());
-    f.program->Main();
+    QPointer<WizardWindow> first(&f.wizard());
+    f.program->start();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!first);
     QVERIFY(splashWindows().isEmpty());

@@ -17,10 +17,10 @@
 #include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -129,6 +129,7 @@ private slots:
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void closingTheWizardLeavesAVisibleOutputWindow();
+    void aListingRefusedByItsReceiverKeepsTheWizard();
 
 private:
     QTemporaryDir m_temporary;
@@ -279,7 +280,7 @@ void WholePathTest::exitEndsTheProgram()
         else
             f.wizard().close();
     };
-    QPointer<FrmWizard> wizard(&f.wizard());
+    QPointer<WizardWindow> wizard(&f.wizard());
     if (duringGeneration) {
         enterLargeWithinDesign(f);
         f.random.onDraw = [&](std::uint64_t draw) {
@@ -311,13 +312,39 @@ void WholePathTest::closingTheWizardLeavesAVisibleOutputWindow()
     f.runKeys({"N", "N", "N", "var:A:2", "N"});
     QVERIFY(f.output() && f.output()->isVisible());
     // Shown again while the output window is up (as Start Over will), then closed.
-    QPointer<FrmWizard> wizard(&f.wizard());
+    QPointer<WizardWindow> wizard(&f.wizard());
     wizard->show();
     wizard->close();
     QVERIFY(!f.program->hasEnded());
     QVERIFY(f.output()->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!wizard);
+}
+
+void WholePathTest::aListingRefusedByItsReceiverKeepsTheWizard()
+{
+    ProgramFixture f;
+    f.runKeys({"N", "N", "N", "var:A:2"});
+    QCOMPARE(f.wizard().currentStep(), 5);
+    // In place of the program's output window, a receiver that cannot take the listing.
+    QVERIFY(
+        QObject::disconnect(&f.wizard(), &WizardWindow::listingReady, f.program.get(), nullptr));
+    bool fileExisted = false;
+    QObject::connect(&f.wizard(), &WizardWindow::listingReady, &f.wizard(),
+                     [&](const std::filesystem::path& listingFile) {
+                         fileExisted = std::filesystem::is_regular_file(listingFile);
+                         f.wizard().refuseListing(QStringLiteral("The listing cannot be shown."));
+                     });
+    f.next();
+    QVERIFY(fileExisted);
+    QCOMPARE(f.dialogs.errors, QStringList{QStringLiteral("The listing cannot be shown.")});
+    QCOMPARE(f.wizard().currentStep(), 5);
+    QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
+    QVERIFY(f.wizard().isVisible());
+    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(!f.output());
+    QCOMPARE(generationFolders(), QStringList());
+    QVERIFY(!f.program->hasEnded());
 }
 
 QTEST_MAIN(WholePathTest)

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -174,7 +174,7 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen()
         const QWidget* input = f.find<QWidget>(name);
         const bool expected = tabCycle.contains(QString::fromUtf8(name)) ||
                               (focusFirst == u"Option1_0" && name[6] == '1');
-        QCOMPARE(FrmWizard::isTabStop(input), expected);
+        QCOMPARE(WizardWindow::isTabStop(input), expected);
         // Only this screen's inputs can take the focus by Tab.
         if (!expected)
             QVERIFY(!(input->focusPolicy() & Qt::TabFocus));
@@ -216,10 +216,10 @@ void WizardScreensTest::splitPlotTellsItsLoopsApartByTabStops()
     f.next();
     f.enterVariable(QStringLiteral("Group"), 3);
     f.enterVariable(QStringLiteral("Age"), 2);
-    QVERIFY(!FrmWizard::isTabStop(f.combo(3)));
+    QVERIFY(!WizardWindow::isTabStop(f.combo(3)));
     f.pick(QStringLiteral("2"));
     f.next();
-    QVERIFY(FrmWizard::isTabStop(f.combo(5)));
+    QVERIFY(WizardWindow::isTabStop(f.combo(5)));
     QCOMPARE(f.frame(7)->title(), QStringLiteral("Number of levels for within variable 1"));
     QCOMPARE(f.nameBox(false)->text(), QStringLiteral("Within Variable 1"));
     f.enterVariable(QStringLiteral("Time"), 4);

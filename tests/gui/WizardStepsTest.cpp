@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -87,7 +87,7 @@ private slots:
 void WizardStepsTest::loadedAtStepOne()
 {
     ProgramFixture f;
-    FrmWizard& w = f.wizard();
+    WizardWindow& w = f.wizard();
     QCOMPARE(w.windowTitle(), QStringLiteral("Vexmo Version 2.3.0"));
     QVERIFY(w.isVisible());
     QCOMPARE(w.currentStep(), 1);
@@ -232,7 +232,7 @@ void WizardStepsTest::backOnStepOneDrawsTheFirstScreenAgain()
     ProgramFixture f;
     f.key(Qt::Key_Tab); // the focus leaves the first option
     QVERIFY(f.focus() != f.find<QRadioButton>("Option1_0"));
-    f.wizard().cmdBack_Click();
+    f.wizard().onBackClicked();
     QCOMPARE(screenState(f), QStringLiteral("1 Frame1 &Next"));
     QCOMPARE(f.stepLabel(), QStringLiteral("Step 1"));
     QCOMPARE(f.focus(), f.find<QRadioButton>("Option1_0"));

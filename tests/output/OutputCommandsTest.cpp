@@ -17,10 +17,10 @@
 #include <QToolBar>
 
 #include "generation/GenerateDesign.h"
-#include "output/FrmOutput.h"
-#include "platform/qt/HelpWindow.h"
+#include "output/HelpWindow.h"
+#include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
@@ -56,9 +56,9 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-void press(FrmOutput& output, const char* key)
+void press(OutputWindow& output, const char* key)
 {
-    output.tbToolBar_ButtonClick(QString::fromUtf8(key));
+    output.onToolBarButtonClicked(QString::fromUtf8(key));
 }
 
 // The box holds `text` with `selection` characters selected from `start`.
@@ -280,9 +280,9 @@ void OutputCommandsTest::startOverBringsAFreshWizard()
 {
     ProgramFixture f;
     f.runKeys(kBetweenSubjects);
-    FrmOutput* output = f.output();
+    OutputWindow* output = f.output();
     QVERIFY(output->isVisible());
-    QPointer<FrmWizard> firstWizard = f.program->wizard();
+    QPointer<WizardWindow> firstWizard = f.program->wizard();
 
     SplashWatcher splash;
     qApp->installEventFilter(&splash);
@@ -350,7 +350,7 @@ void OutputCommandsTest::clipboard()
     QFETCH(QString, clipboardAfter);
     QFETCH(QString, boxAfter);
     ProgramFixture f;
-    FrmOutput& output = f.program->frmOutput();
+    OutputWindow& output = f.program->outputWindow();
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboardBefore.isNull()) {
         clipboard->setText(clipboardBefore);
@@ -359,17 +359,17 @@ void OutputCommandsTest::clipboard()
         image->setImageData(QImage(4, 4, QImage::Format_RGB32));
         clipboard->setMimeData(image);
     }
-    setBox(*output.textBox(), QStringLiteral("ab\ncd"), start, selected);
+    setBox(*output.listingView(), QStringLiteral("ab\ncd"), start, selected);
 
-    output.tbToolBar_ButtonClick(command);
+    output.onToolBarButtonClicked(command);
 
-    QCOMPARE(output.textBox()->toPlainText(), boxAfter);
+    QCOMPARE(output.listingView()->toPlainText(), boxAfter);
     QCOMPARE(clipboard->text(), clipboardAfter);
     // Cut and Copy leave a text, if an empty one, rather than an empty clipboard.
     if (command != u"Paste")
         QVERIFY(clipboard->mimeData() && clipboard->mimeData()->hasText());
     // Copy leaves the selection; Cut and Paste replace it.
-    QCOMPARE(output.textBox()->textCursor().hasSelection(), command == u"Copy" && selected > 0);
+    QCOMPARE(output.listingView()->textCursor().hasSelection(), command == u"Copy" && selected > 0);
 }
 
 void OutputCommandsTest::helpFromBothWindows()
@@ -417,8 +417,8 @@ void OutputCommandsTest::dispatchByExactKey()
     QFETCH(bool, outputVisible);
     ProgramFixture f;
     f.runKeys(kBetweenSubjects);
-    FrmOutput& output = *f.output();
-    const QString text = output.textBox()->toPlainText();
+    OutputWindow& output = *f.output();
+    const QString text = output.listingView()->toPlainText();
     QGuiApplication::clipboard()->setText(QStringLiteral("untouched"));
 
     // Clicked as a user does, when a button carries the key.
@@ -426,12 +426,12 @@ void OutputCommandsTest::dispatchByExactKey()
     if (action && !key.isEmpty())
         QTest::mouseClick(output.toolBar()->widgetForAction(action), Qt::LeftButton);
     else
-        output.tbToolBar_ButtonClick(key);
+        output.onToolBarButtonClicked(key);
 
     QCOMPARE(f.dialogs.saveRequests.size(), saveDialogs);
     QCOMPARE(f.dialogs.printOptions.size(), printDialogs);
     QCOMPARE(output.isVisible(), outputVisible);
-    QCOMPARE(output.textBox()->toPlainText(), text);
+    QCOMPARE(output.listingView()->toPlainText(), text);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("untouched"));
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(!f.program->helpWindow());

@@ -15,7 +15,7 @@
 
 #include "PdfReader.h"
 #include "output/FixedLineWrap.h"
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
 
 using namespace vexmo;
@@ -102,7 +102,7 @@ void OutputPrintTest::printsAOnePageListing()
     generateSmallDesign(f);
     const QString path = m_folder.filePath(QStringLiteral("one.pdf"));
     f.dialogs.printAnswer = printToPdf(path);
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
 
     QCOMPARE(f.dialogs.printOptions.size(), 1);
     const auto options = f.dialogs.printOptions[0];
@@ -134,7 +134,7 @@ void OutputPrintTest::printsThreePagesInsideTheMargins()
 
     const QString path = m_folder.filePath(QStringLiteral("three.pdf"));
     f.dialogs.printAnswer = printToPdf(path);
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
     QVERIFY(f.dialogs.errors.isEmpty());
 
     QCOMPARE(PdfReader::pageCount(path), 3);
@@ -158,14 +158,14 @@ void OutputPrintTest::screenKeepsThePrintedWidth()
     generateSmallDesign(f);
     QPlainTextEdit& box = *f.outputBox();
     f.dialogs.printAnswer = printToPdf(m_folder.filePath(QStringLiteral("width.pdf")));
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
     QVERIFY(f.dialogs.errors.isEmpty());
     const int width = printedWidthPixels(box);
     QCOMPARE(FixedLineWrap::lineWidthOf(box), width);
 
     // A later listing, after Start Over, in a window made narrow: a line of 400 digits
     // breaks where the printed width ends, not at the box's edge.
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("StartOver"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("StartOver"));
     f.wizardWindow()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
     generateSmallDesign(f);
@@ -191,7 +191,7 @@ void OutputPrintTest::cancelPrintsNothing()
         printer.setOutputFileName(path);
         return false;
     };
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
     QCOMPARE(f.dialogs.printOptions.size(), 1);
     QVERIFY(f.dialogs.errors.isEmpty());
     QVERIFY(!QFile::exists(path));
@@ -222,7 +222,7 @@ void OutputPrintTest::failureIsReported()
     } else {
         f.dialogs.printAnswer = printToPdf(path);
     }
-    f.output()->tbToolBar_ButtonClick(QStringLiteral("Print"));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
     QCOMPARE(f.dialogs.errors.size(), 1);
     QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("could not be printed")) &&
                  f.dialogs.errors[0].contains(reason),

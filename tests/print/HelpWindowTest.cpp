@@ -1,6 +1,6 @@
 // The help window: where it finds its page, what it shows without one, and the page's
 // worked examples, which must be the listings Vexmo really writes.
-#include "platform/qt/HelpWindow.h"
+#include "output/HelpWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "output/FrmOutput.h"
-#include "wizard/FrmWizard.h"
+#include "output/OutputWindow.h"
+#include "wizard/WizardWindow.h"
 
 namespace vexmo::test {
 
@@ -69,8 +69,8 @@ ProgramFixture::ProgramFixture()
 {
     script = std::make_unique<ScriptedRandomSource>(scriptedDraws(2026, 200000));
     random.source = script.get();
-    program = std::make_unique<ModSubMain>(parameters, random, dialogs);
-    program->Main();
+    program = std::make_unique<DesktopProgram>(parameters, random, dialogs);
+    program->start();
     QWidget* window = program->wizard();
     if (window) {
         window->activateWindow();
@@ -84,7 +84,7 @@ ProgramFixture::~ProgramFixture()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-FrmWizard& ProgramFixture::wizard() const
+WizardWindow& ProgramFixture::wizard() const
 {
     return *program->wizard();
 }
@@ -199,9 +199,9 @@ void ProgramFixture::enterVariable(const QString& name, int levels)
     next();
 }
 
-FrmOutput* ProgramFixture::output() const
+OutputWindow* ProgramFixture::output() const
 {
-    return program->existingOutput();
+    return program->existingOutputWindow();
 }
 
 QPlainTextEdit* ProgramFixture::outputBox() const

@@ -13,7 +13,7 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "platform/qt/UserDialogs.h"
-#include "startup/ModSubMain.h"
+#include "startup/DesktopProgram.h"
 #include "support/ScriptedRandomSource.h"
 
 class QComboBox;
@@ -24,8 +24,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace vexmo {
-class FrmOutput;
-class FrmWizard;
+class OutputWindow;
+class WizardWindow;
 } // namespace vexmo
 
 namespace vexmo::test {
@@ -77,7 +77,7 @@ public:
     ProgramFixture();
     ~ProgramFixture();
 
-    FrmWizard& wizard() const;
+    WizardWindow& wizard() const;
     QWidget* focus() const;
     QWidget* wizardWindow() const;
     template <typename T> T* find(const char* name) const
@@ -109,14 +109,14 @@ public:
     // focused list, "var:Name:levels" a variable.
     void runKeys(const QStringList& keys);
 
-    FrmOutput* output() const;
+    OutputWindow* output() const;
     QPlainTextEdit* outputBox() const;
 
     DesignParameters parameters;
     RecordingDialogs dialogs;
     ProbingRandomSource random;
     std::unique_ptr<ScriptedRandomSource> script;
-    std::unique_ptr<ModSubMain> program;
+    std::unique_ptr<DesktopProgram> program;
 };
 
 // The listing as the text box gives it back: one "\n" per line end.

@@ -6,6 +6,8 @@
 
 class QTextBrowser;
 
+namespace vexmo {
+
 // The program's help: the page "Vexmo Help.html" in a window of its own. The page is
 // looked up next to the executable (the build tree), then in the installed data
 // folder. A missing page is said so in the window itself.
@@ -39,3 +41,5 @@ private:
     QTextBrowser* m_browser = nullptr;
     QString m_pagePath;
 };
+
+} // namespace vexmo

@@ -13,10 +13,9 @@
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "platform/qt/UserDialogs.h"
-#include "platform/qt/WizardGenerationHost.h"
-#include "startup/ModSubMain.h"
 #include "vexmo/Version.h"
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardGenerationHost.h"
+#include "wizard/WizardWindow.h"
 
 namespace vexmo {
 
@@ -60,19 +59,19 @@ std::int16_t generationStep(std::int16_t designType)
 
 } // namespace
 
-int FrmWizard::numberShown(const QComboBox* list)
+int WizardWindow::numberShown(const QComboBox* list)
 {
     return list->currentText().toInt();
 }
 
-void FrmWizard::setStepLabel()
+void WizardWindow::setStepLabel()
 {
-    lblStep->setText(QStringLiteral("Step %1").arg(CurrentStep));
+    m_stepLabel->setText(QStringLiteral("Step %1").arg(m_currentStep));
 }
 
-void FrmWizard::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
-                              std::vector<int>& levels, std::vector<std::string>& labels,
-                              const char* prefix)
+void WizardWindow::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
+                                 std::vector<int>& levels, std::vector<std::string>& labels,
+                                 const char* prefix)
 {
     // The arrays were made for the loop's count when its first screen was shown.
     if (k < 1 || k > static_cast<int>(levels.size()) || k > static_cast<int>(labels.size()))
@@ -82,116 +81,120 @@ void FrmWizard::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
     labels[k - 1] = VariableLabel(prefix, k, nameBox->text().toStdString());
 }
 
-void FrmWizard::cmdNext_Click()
+void WizardWindow::onNextClicked()
 {
     if (m_generating)
         return;
     DesignParameters& p = m_parameters;
-    if (Option1[0]->isChecked() || Option1[1]->isChecked()) {
-        const bool between = Option1[0]->isChecked();
+    if (m_designOptions[0]->isChecked() || m_designOptions[1]->isChecked()) {
+        const bool between = m_designOptions[0]->isChecked();
         p.DesignType = between ? BetweenSubjects : WithinSubjects;
-        p.NumberOfVariables = numberShown(between ? Combo2 : Combo4);
-        p.NumberOfParticipants = numberShown(between ? Combo6 : Combo7);
-        QComboBox* levelsList = between ? Combo3 : Combo5;
-        QLineEdit* nameBox = between ? txtBetweenVariableName : txtWithinVariableName;
+        p.NumberOfVariables = numberShown(between ? m_betweenCountList : m_withinCountList);
+        p.NumberOfParticipants =
+            numberShown(between ? m_participantsPerConditionList : m_participantsList);
+        QComboBox* levelsList = between ? m_betweenLevelCountList : m_withinLevelCountList;
+        QLineEdit* nameBox = between ? m_betweenNameBox : m_withinNameBox;
         const int k = p.CurrentVariable;
         const int n = p.NumberOfVariables;
         if (k > 0 && k < n) {
             storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
         } else if (k == n && k > 0) {
             storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
-            if (CurrentStep != generationStep(p.DesignType))
-                ++CurrentStep;
+            if (m_currentStep != generationStep(p.DesignType))
+                ++m_currentStep;
         } else {
-            ++CurrentStep;
+            ++m_currentStep;
         }
-    } else if (Option1[2]->isChecked()) {
+    } else if (m_designOptions[2]->isChecked()) {
         p.DesignType = SplitPlot;
-        p.NumberOfBetweenVariables = numberShown(Combo2);
-        p.NumberOfWithinVariables = numberShown(Combo4);
-        p.NumberOfParticipants = numberShown(Combo6);
+        p.NumberOfBetweenVariables = numberShown(m_betweenCountList);
+        p.NumberOfWithinVariables = numberShown(m_withinCountList);
+        p.NumberOfParticipants = numberShown(m_participantsPerConditionList);
         const int k = p.CurrentVariable;
         const int b = p.NumberOfBetweenVariables;
         const int w = p.NumberOfWithinVariables;
         // Which loop is on screen shows in the tab stops of the two levels lists.
-        const bool betweenOnScreen = isTabStop(Combo3);
-        const bool withinOnScreen = isTabStop(Combo5);
+        const bool betweenOnScreen = isTabStop(m_betweenLevelCountList);
+        const bool withinOnScreen = isTabStop(m_withinLevelCountList);
         if (k > 0 && k < b && betweenOnScreen) {
-            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariableLevels,
+            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariableLevels,
                           p.BetweenVariableLabels, "BV");
         } else if (k == b && k > 0 && betweenOnScreen) {
-            storeVariable(k, Combo3, txtBetweenVariableName, p.BetweenVariableLevels,
+            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariableLevels,
                           p.BetweenVariableLabels, "BV");
-            ++CurrentStep;
+            ++m_currentStep;
         } else if (k > 0 && k < w && withinOnScreen) {
-            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariableLevels,
+            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariableLevels,
                           p.WithinVariableLabels, "WV");
         } else if (k == w && k > 0 && withinOnScreen) {
-            storeVariable(k, Combo5, txtWithinVariableName, p.WithinVariableLevels,
+            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariableLevels,
                           p.WithinVariableLabels, "WV");
-            if (CurrentStep != kSplitPlotGenerationStep)
-                ++CurrentStep;
+            if (m_currentStep != kSplitPlotGenerationStep)
+                ++m_currentStep;
         } else {
-            ++CurrentStep;
+            ++m_currentStep;
         }
-    } else if (Option1[3]->isChecked()) {
+    } else if (m_designOptions[3]->isChecked()) {
         p.DesignType = LatinSquare;
-        p.LatinSquareSize = static_cast<std::int16_t>(Combo1->currentIndex() + 2);
-        if (Option2[0]->isChecked())
+        p.LatinSquareSize = static_cast<std::int16_t>(m_squareSizeList->currentIndex() + 2);
+        if (m_formatOptions[0]->isChecked())
             p.LatinSquareFormat = 0;
-        else if (Option2[1]->isChecked())
+        else if (m_formatOptions[1]->isChecked())
             p.LatinSquareFormat = 1;
         if (p.LatinSquareSize > kLargestLetterSquare)
             p.LatinSquareFormat = 1;
-        if (CurrentStep == 2)
-            CurrentStep = p.LatinSquareSize > kLargestLetterSquare ? 4 : 3;
-        else if (CurrentStep >= 1 && CurrentStep <= 4)
-            ++CurrentStep;
+        if (m_currentStep == 2)
+            m_currentStep = p.LatinSquareSize > kLargestLetterSquare ? 4 : 3;
+        else if (m_currentStep >= 1 && m_currentStep <= 4)
+            ++m_currentStep;
     }
     setStepLabel();
-    StepVisibility();
+    stepVisibility();
 }
 
-void FrmWizard::cmdBack_Click()
+void WizardWindow::onBackClicked()
 {
     if (m_generating)
         return;
-    if (CurrentStep == 1) {
+    if (m_currentStep == 1) {
         // stays on step 1; the screen is drawn again
-    } else if (Option1[3]->isChecked() && m_parameters.LatinSquareSize > kLargestLetterSquare &&
-               CurrentStep == 4) {
-        CurrentStep = 2;
+    } else if (m_designOptions[3]->isChecked() &&
+               m_parameters.LatinSquareSize > kLargestLetterSquare && m_currentStep == 4) {
+        m_currentStep = 2;
     } else {
-        --CurrentStep;
+        --m_currentStep;
     }
     setStepLabel();
-    StepVisibility();
+    stepVisibility();
 }
 
-void FrmWizard::Option1_DblClick()
+void WizardWindow::onDesignOptionDoubleClicked()
 {
-    cmdNext_Click();
+    onNextClicked();
 }
 
-void FrmWizard::Option2_DblClick()
+void WizardWindow::onFormatOptionDoubleClicked()
 {
-    cmdNext_Click();
+    onNextClicked();
 }
 
-void FrmWizard::StepVisibility()
+void WizardWindow::stepVisibility()
 {
     DesignParameters& p = m_parameters;
     switch (p.DesignType) {
     case BetweenSubjects:
-        switch (CurrentStep) {
+        switch (m_currentStep) {
         case 1:
             return showDesignChoice();
         case 2:
-            return showSingleList(Frame8, Combo6, kParticipantsPrompt, false);
+            return showSingleList(m_participantsPerConditionFrame, m_participantsPerConditionList,
+                                  kParticipantsPrompt, false);
         case 3:
-            return showSingleList(Frame4, Combo2, kBetweenCountPrompt, true);
+            return showSingleList(m_betweenCountFrame, m_betweenCountList, kBetweenCountPrompt,
+                                  true);
         case 4:
-            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3, p.NumberOfVariables,
+            return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
+                                      m_betweenLevelCountList, p.NumberOfVariables,
                                       &p.VariableLevels, &p.VariableLabels, kBetweenCaption,
                                       kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
@@ -202,15 +205,17 @@ void FrmWizard::StepVisibility()
         }
         break;
     case WithinSubjects:
-        switch (CurrentStep) {
+        switch (m_currentStep) {
         case 1:
             return showDesignChoice();
         case 2:
-            return showSingleList(Frame9, Combo7, kParticipantsPrompt, false);
+            return showSingleList(m_participantsFrame, m_participantsList, kParticipantsPrompt,
+                                  false);
         case 3:
-            return showSingleList(Frame6, Combo4, kWithinCountPrompt, true);
+            return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 4:
-            return showVariableEntry({Frame7, txtWithinVariableName, Combo5, p.NumberOfVariables,
+            return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
+                                      m_withinLevelCountList, p.NumberOfVariables,
                                       &p.VariableLevels, &p.VariableLabels, kWithinCaption,
                                       kWithinPrompt, kWithinDefaultName, false});
         case 5:
@@ -221,25 +226,27 @@ void FrmWizard::StepVisibility()
         }
         break;
     case SplitPlot:
-        switch (CurrentStep) {
+        switch (m_currentStep) {
         case 1:
             return showDesignChoice();
         case 2:
-            return showSingleList(Frame8, Combo6, kParticipantsPrompt, false);
+            return showSingleList(m_participantsPerConditionFrame, m_participantsPerConditionList,
+                                  kParticipantsPrompt, false);
         case 3:
-            return showSingleList(Frame4, Combo2, kBetweenCountPrompt, true);
+            return showSingleList(m_betweenCountFrame, m_betweenCountList, kBetweenCountPrompt,
+                                  true);
         case 4:
-            return showVariableEntry({Frame5, txtBetweenVariableName, Combo3,
-                                      p.NumberOfBetweenVariables, &p.BetweenVariableLevels,
-                                      &p.BetweenVariableLabels, kBetweenCaption, kBetweenPrompt,
-                                      kBetweenDefaultName, true});
+            return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
+                                      m_betweenLevelCountList, p.NumberOfBetweenVariables,
+                                      &p.BetweenVariableLevels, &p.BetweenVariableLabels,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
-            return showSingleList(Frame6, Combo4, kWithinCountPrompt, true);
+            return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 6:
-            return showVariableEntry({Frame7, txtWithinVariableName, Combo5,
-                                      p.NumberOfWithinVariables, &p.WithinVariableLevels,
-                                      &p.WithinVariableLabels, kWithinCaption, kWithinPrompt,
-                                      kWithinDefaultName, false});
+            return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
+                                      m_withinLevelCountList, p.NumberOfWithinVariables,
+                                      &p.WithinVariableLevels, &p.WithinVariableLabels,
+                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
         case 7:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the split plot design.");
@@ -248,12 +255,12 @@ void FrmWizard::StepVisibility()
         }
         break;
     case LatinSquare:
-        switch (CurrentStep) {
+        switch (m_currentStep) {
         case 1:
             return showDesignChoice();
         case 2:
-            return showSingleList(Frame2, Combo1, "Select the size of the Latin square to create.",
-                                  false);
+            return showSingleList(m_squareSizeFrame, m_squareSizeList,
+                                  "Select the size of the Latin square to create.", false);
         case 3:
             return showOutputFormat();
         case 4:
@@ -266,53 +273,53 @@ void FrmWizard::StepVisibility()
     }
 }
 
-void FrmWizard::showDesignChoice()
+void WizardWindow::showDesignChoice()
 {
-    RemoveTabStops();
-    for (QRadioButton* option : Option1)
+    removeTabStops();
+    for (QRadioButton* option : m_designOptions)
         setTabStop(option, true);
-    Option1[0]->setFocus();
-    Frame1->raise();
-    Label1->setText(QString::fromUtf8(kDesignChoicePrompt));
-    cmdBack->setEnabled(false);
-    cmdNext->setText(QStringLiteral("&Next"));
+    m_designOptions[0]->setFocus();
+    m_designFrame->raise();
+    m_promptLabel->setText(QString::fromUtf8(kDesignChoicePrompt));
+    m_backButton->setEnabled(false);
+    m_nextButton->setText(QStringLiteral("&Next"));
 }
 
-void FrmWizard::showSingleList(QGroupBox* frame, QComboBox* list, const char* prompt,
-                               bool asksNumberOfVariables)
+void WizardWindow::showSingleList(QGroupBox* frame, QComboBox* list, const char* prompt,
+                                  bool asksNumberOfVariables)
 {
     list->setFocus();
-    RemoveTabStops();
+    removeTabStops();
     setTabStop(list, true);
     frame->raise();
-    Label1->setText(QString::fromUtf8(prompt));
-    cmdBack->setEnabled(true);
+    m_promptLabel->setText(QString::fromUtf8(prompt));
+    m_backButton->setEnabled(true);
     if (asksNumberOfVariables)
         m_parameters.CurrentVariable = -1;
-    cmdNext->setText(QStringLiteral("&Next"));
+    m_nextButton->setText(QStringLiteral("&Next"));
 }
 
-void FrmWizard::showOutputFormat()
+void WizardWindow::showOutputFormat()
 {
-    Option2[0]->setFocus();
-    RemoveTabStops();
-    setTabStop(Option2[0], true);
-    setTabStop(Option2[1], true);
-    Frame3->raise();
-    Label1->setText(QStringLiteral("Select the output format for the Latin square."));
-    cmdBack->setEnabled(true);
-    cmdNext->setText(QStringLiteral("&Next"));
+    m_formatOptions[0]->setFocus();
+    removeTabStops();
+    setTabStop(m_formatOptions[0], true);
+    setTabStop(m_formatOptions[1], true);
+    m_squareFormatFrame->raise();
+    m_promptLabel->setText(QStringLiteral("Select the output format for the Latin square."));
+    m_backButton->setEnabled(true);
+    m_nextButton->setText(QStringLiteral("&Next"));
 }
 
-void FrmWizard::showVariableEntry(const VariableLoop& loop)
+void WizardWindow::showVariableEntry(const VariableLoop& loop)
 {
     DesignParameters& p = m_parameters;
-    cmdNext->setText(QStringLiteral("&Next"));
-    RemoveTabStops();
+    m_nextButton->setText(QStringLiteral("&Next"));
+    removeTabStops();
     setTabStop(loop.nameBox, true);
     setTabStop(loop.levelsList, true);
     loop.frame->raise();
-    cmdBack->setEnabled(true);
+    m_backButton->setEnabled(true);
     if (p.CurrentVariable == -1) {
         loop.levels->assign(static_cast<std::size_t>(loop.count), 2);
         loop.labels->assign(static_cast<std::size_t>(loop.count), std::string());
@@ -330,7 +337,7 @@ void FrmWizard::showVariableEntry(const VariableLoop& loop)
             loop.levelsList->addItem(QString::number(m));
         loop.levelsList->setCurrentIndex(0);
         loop.nameBox->setFocus();
-        Label1->setText(prompt + QString::number(k) + QLatin1Char('.'));
+        m_promptLabel->setText(prompt + QString::number(k) + QLatin1Char('.'));
         p.CurrentVariable = static_cast<std::int16_t>(k);
         loop.nameBox->setText(QString::fromUtf8(loop.defaultNameText) + QString::number(k));
         // The box took the focus before its new text arrived; typing replaces the name.
@@ -338,30 +345,31 @@ void FrmWizard::showVariableEntry(const VariableLoop& loop)
             selectWholeText(loop.nameBox);
     } else {
         // Back from the Finish step: the last variable again, as it was entered.
-        Label1->setText(prompt + QString::number(p.CurrentVariable) + QLatin1Char('.'));
+        m_promptLabel->setText(prompt + QString::number(p.CurrentVariable) + QLatin1Char('.'));
     }
 }
 
-void FrmWizard::showFinish(const char* prompt)
+void WizardWindow::showFinish(const char* prompt)
 {
-    RemoveTabStops();
-    Frame10->raise();
-    Label1->setText(QString::fromUtf8(prompt));
-    cmdBack->setEnabled(true);
-    cmdNext->setText(QStringLiteral("&Finish"));
-    cmdNext->setFocus();
+    removeTabStops();
+    m_finishFrame->raise();
+    m_promptLabel->setText(QString::fromUtf8(prompt));
+    m_backButton->setEnabled(true);
+    m_nextButton->setText(QStringLiteral("&Finish"));
+    m_nextButton->setFocus();
 }
 
-void FrmWizard::generate()
+void WizardWindow::generate()
 {
     m_generating = true;
     m_cancelRequested = false;
+    m_refusedListing.clear();
     WizardGenerationHost host(*this, [this](const std::filesystem::path& listingFile) {
-        m_program.handOverListing(listingFile);
+        emit listingReady(listingFile);
     });
     QString failure;
     try {
-        GenerateDesign(m_parameters, m_program.randomSource(), host);
+        GenerateDesign(m_parameters, m_random, host);
     } catch (const GenerationCancelled&) {
         // Exit was pressed; handled below.
     } catch (const DesignError& error) {
@@ -372,16 +380,18 @@ void FrmWizard::generate()
         failure = QStringLiteral("There is not enough memory to generate this design.");
     }
     m_generating = false;
+    if (failure.isEmpty())
+        failure = m_refusedListing;
     if (m_cancelRequested) {
-        m_program.endProgram();
+        emit exitRequested();
         return;
     }
     if (!failure.isEmpty()) {
         // Nothing was shown; the user is back on the Finish step to change the design.
-        --CurrentStep;
+        --m_currentStep;
         setStepLabel();
-        cmdNext->setFocus();
-        m_program.dialogs().showError(this, QString::fromUtf8(kApplicationTitle), failure);
+        m_nextButton->setFocus();
+        m_dialogs.showError(this, QString::fromUtf8(kApplicationTitle), failure);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "output/ModPrintRTF.h"
+#include "output/ListingPrinter.h"
 
 #include <cmath>
 #include <limits>
@@ -16,8 +16,10 @@
 
 #include "output/FixedLineWrap.h"
 
-namespace ModPrintRTF {
+namespace vexmo {
 namespace {
+
+constexpr qint32 kTwipsPerInch = ListingPrinter::kTwipsPerInch;
 
 // The sheet as the printer reports it, in twips. Drawing starts at the corner of the
 // printable area, which lies `offsetX`, `offsetY` from the sheet's corner.
@@ -42,7 +44,7 @@ struct TextRect
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("ModPrintRTF", text);
+    return QCoreApplication::translate("ListingPrinter", text);
 }
 
 bool fail(QString* errorMessage, const QString& message)
@@ -170,9 +172,10 @@ QString noRoomMessage()
 
 } // namespace
 
-std::optional<qint32> FitTextToPrinterWidth(QPlainTextEdit& box, QPrinter& printer, qint32 left,
-                                            qint32 right, QString* errorMessage)
+std::optional<qint32> ListingPrinter::fitTextToPrinterWidth(QPlainTextEdit& box, qint32 left,
+                                                            qint32 right, QString* errorMessage)
 {
+    QPrinter& printer = m_printer;
     if (!printer.isValid()) {
         fail(errorMessage, tr("No printer is available."));
         return std::nullopt;
@@ -193,9 +196,10 @@ std::optional<qint32> FitTextToPrinterWidth(QPlainTextEdit& box, QPrinter& print
     return qint32(lineWidth);
 }
 
-bool PrintRichText(QPlainTextEdit& box, QPrinter& printer, qint32 left, qint32 top, qint32 right,
-                   qint32 bottom, QString* errorMessage)
+bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top, qint32 right,
+                                   qint32 bottom, QString* errorMessage)
 {
+    QPrinter& printer = m_printer;
     if (!printer.isValid())
         return fail(errorMessage, tr("No printer is available."));
     const Sheet sheet = measureSheet(printer);
@@ -272,12 +276,12 @@ bool PrintRichText(QPlainTextEdit& box, QPrinter& printer, qint32 left, qint32 t
     return true;
 }
 
-bool PrintWithInchMargins(QPlainTextEdit& box, QPrinter& printer, QString* errorMessage)
+bool ListingPrinter::printWithInchMargins(QPlainTextEdit& box, QString* errorMessage)
 {
-    if (!FitTextToPrinterWidth(box, printer, kTwipsPerInch, kTwipsPerInch, errorMessage))
+    if (!fitTextToPrinterWidth(box, kTwipsPerInch, kTwipsPerInch, errorMessage))
         return false;
-    return PrintRichText(box, printer, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch,
+    return printRichText(box, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch,
                          errorMessage);
 }
 
-} // namespace ModPrintRTF
+} // namespace vexmo

@@ -12,11 +12,13 @@ class QToolBar;
 
 namespace vexmo {
 
-class ModSubMain;
+struct DesignParameters;
+class UserDialogs;
 
 // The window that shows a generated design's listing, below the toolbar of the
 // commands on it. It is made once, on first use, and lives until the program ends.
-class FrmOutput : public QWidget
+// Start Over, Help and closing the window are announced by signals.
+class OutputWindow : public QWidget
 {
     Q_OBJECT
 
@@ -28,8 +30,10 @@ public:
     // The file names the Save As dialog proposes, by design type.
     static QString proposedFileName(int designType);
 
-    explicit FrmOutput(ModSubMain& program, QWidget* parent = nullptr);
-    ~FrmOutput() override;
+    // The design record is read for the name Save proposes.
+    OutputWindow(const DesignParameters& parameters, UserDialogs& dialogs,
+                 QWidget* parent = nullptr);
+    ~OutputWindow() override;
 
     // The box's whole content becomes the file's text (UTF-8). Throws GenerationError
     // when the file cannot be read; the box then keeps what it held.
@@ -37,17 +41,20 @@ public:
     // Not modal; centred on the screen the first time.
     void showWindow();
 
-    QPlainTextEdit* textBox() const { return RichTextBox1; }
-    QToolBar* toolBar() const { return tbToolBar; }
+    QPlainTextEdit* listingView() const { return m_listingView; }
+    QToolBar* toolBar() const { return m_toolBar; }
 
 public slots:
     // A toolbar button, by its key ("Save", "Print", "StartOver", "Cut", "Copy",
     // "Paste", "Help"); any other key does nothing.
-    void tbToolBar_ButtonClick(const QString& key);
+    void onToolBarButtonClicked(const QString& key);
 
 signals:
+    // Start Over: the wizard is to be loaded afresh; this window is to be hidden.
+    void startOverRequested();
+    void helpRequested();
     // The user closed the window by its frame: the program ends.
-    void Form_Unload();
+    void closed();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -55,19 +62,19 @@ protected:
 
 private:
     void createToolBar();
-    void Form_Resize();
+    void applyResizeRule();
 
     void saveListing();
     void printListing();
-    void startOver();
     void cutSelection();
     void copySelection();
     void pasteClipboard();
     bool writeListing(const QString& fileName);
 
-    ModSubMain& m_program;
-    QToolBar* tbToolBar = nullptr;
-    QPlainTextEdit* RichTextBox1 = nullptr;
+    const DesignParameters& m_parameters;
+    UserDialogs& m_dialogs;
+    QToolBar* m_toolBar = nullptr;
+    QPlainTextEdit* m_listingView = nullptr;
     bool m_shownBefore = false;
     // Kept from one command to the next, as the dialogs keep what the user chose.
     QString m_proposedSaveName;

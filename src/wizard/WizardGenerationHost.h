@@ -9,7 +9,7 @@
 
 namespace vexmo {
 
-class FrmWizard;
+class WizardWindow;
 
 // The wizard's side of a generation: feedback on the wizard, phase texts and a
 // progress bar in its status bar, events processed while the generator works,
@@ -22,7 +22,7 @@ public:
     // The progress bar appears only for generations that take longer than this.
     static constexpr qint64 kProgressDelayMilliseconds = 500;
 
-    WizardGenerationHost(FrmWizard& wizard, HandOver handOver);
+    WizardGenerationHost(WizardWindow& wizard, HandOver handOver);
 
     void startFeedback() override;
     void endFeedback() override;
@@ -31,7 +31,7 @@ public:
     void handOver(const std::filesystem::path& listingFile) override;
 
 private:
-    FrmWizard& m_wizard;
+    WizardWindow& m_wizard;
     HandOver m_handOver;
     QElapsedTimer m_clock;
 };

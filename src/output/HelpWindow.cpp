@@ -1,4 +1,4 @@
-#include "platform/qt/HelpWindow.h"
+#include "output/HelpWindow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,6 +7,8 @@
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
+
+namespace vexmo {
 
 QString HelpWindow::helpFileName()
 {
@@ -85,3 +87,5 @@ void HelpWindow::loadPage()
                           "<p>Install Vexmo again, or copy \"%1\" into one of these folders.</p>")
                            .arg(helpFileName().toHtmlEscaped(), folders));
 }
+
+} // namespace vexmo

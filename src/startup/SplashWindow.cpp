@@ -1,4 +1,4 @@
-#include "startup/FrmSplash.h"
+#include "startup/SplashWindow.h"
 
 #include <utility>
 
@@ -45,7 +45,7 @@ void placeSizedToText(QLabel* label, int left, int top, int width, Qt::Alignment
 
 } // namespace
 
-FrmSplash::FrmSplash(std::function<bool()> outputVisible, QWidget* parent)
+SplashWindow::SplashWindow(std::function<bool()> outputVisible, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_outputVisible(std::move(outputVisible))
 {
@@ -58,48 +58,48 @@ FrmSplash::FrmSplash(std::function<bool()> outputVisible, QWidget* parent)
     setAutoFillBackground(true);
     setFixedSize(twips(6570), twips(3015));
 
-    imgLogo = new QLabel(this);
-    imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    imgLogo->setPixmap(QPixmap(QStringLiteral(":/vexmo/vexmo-logo.png")));
-    imgLogo->setGeometry(twips(120), twips(120), 143, 97);
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("imgLogo"));
+    m_logo->setPixmap(QPixmap(QStringLiteral(":/vexmo/vexmo-logo.png")));
+    m_logo->setGeometry(twips(120), twips(120), 143, 97);
 
-    lblProductName[0] =
+    m_productName[0] =
         makeLabel(this, "lblProductName_0", QString::fromUtf8(kApplicationTitle), 32.25, true);
-    placeSizedToText(lblProductName[0], 3720, 120, 1365, Qt::AlignHCenter);
-    lblProductName[1] =
+    placeSizedToText(m_productName[0], 3720, 120, 1365, Qt::AlignHCenter);
+    m_productName[1] =
         makeLabel(this, "lblProductName_1", QStringLiteral("(Design Wizard)"), 18, true);
-    placeSizedToText(lblProductName[1], 2490, 960, 3825, Qt::AlignHCenter);
+    placeSizedToText(m_productName[1], 2490, 960, 3825, Qt::AlignHCenter);
     // The build's own word size, not a fixed claim.
-    lblPlatform = makeLabel(this, "lblPlatform", QStringLiteral("%1 bit").arg(QT_POINTER_SIZE * 8),
-                            15.75, true);
-    placeSizedToText(lblPlatform, 4560, 2160, 1935, Qt::AlignRight);
-    lblVersion = makeLabel(this, "lblVersion", QStringLiteral("Version"), 12, true);
-    lblCompany =
+    m_platformLabel = makeLabel(this, "lblPlatform",
+                                QStringLiteral("%1 bit").arg(QT_POINTER_SIZE * 8), 15.75, true);
+    placeSizedToText(m_platformLabel, 4560, 2160, 1935, Qt::AlignRight);
+    m_versionLabel = makeLabel(this, "lblVersion", QStringLiteral("Version"), 12, true);
+    m_companyLabel =
         makeLabel(this, "lblCompany", QStringLiteral("Author: The Vexmo team"), 8.25, false);
-    lblCompany->setGeometry(twips(120), twips(2640), twips(2415), twips(255));
+    m_companyLabel->setGeometry(twips(120), twips(2640), twips(2415), twips(255));
 
-    // Form_Load
-    lblVersion->setText(QStringLiteral("Version %1.%2.%3")
-                            .arg(kVersionMajor)
-                            .arg(kVersionMinor)
-                            .arg(kVersionRevision));
-    placeSizedToText(lblVersion, 4560, 2520, 1935, Qt::AlignRight);
+    // When it is created: the running program's version.
+    m_versionLabel->setText(QStringLiteral("Version %1.%2.%3")
+                                .arg(kVersionMajor)
+                                .arg(kVersionMinor)
+                                .arg(kVersionRevision));
+    placeSizedToText(m_versionLabel, 4560, 2520, 1935, Qt::AlignRight);
     // Fonts taller than the layout's own would make the two lines touch.
-    if (lblVersion->y() <= lblPlatform->geometry().bottom())
-        lblVersion->move(lblVersion->x(), lblPlatform->geometry().bottom() + 1);
+    if (m_versionLabel->y() <= m_platformLabel->geometry().bottom())
+        m_versionLabel->move(m_versionLabel->x(), m_platformLabel->geometry().bottom() + 1);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void FrmSplash::mousePressEvent(QMouseEvent* event)
+void SplashWindow::mousePressEvent(QMouseEvent* event)
 {
     // Clicks on the logo and the labels arrive here too: labels pass them on.
     QWidget::mousePressEvent(event);
-    Form_Click();
+    onClicked();
 }
 
-void FrmSplash::Form_Click()
+void SplashWindow::onClicked()
 {
     if (m_outputVisible && m_outputVisible())
         close();

@@ -1,5 +1,5 @@
 // Printing the output window's box to PDF and reading the pages back with poppler.
-#include "output/ModPrintRTF.h"
+#include "output/ListingPrinter.h"
 
 #include <cmath>
 #include <memory>
@@ -119,7 +119,7 @@ std::unique_ptr<QPrinter> pdfPrinter(const QString& path, QPageSize::PageSizeId 
 
 } // namespace
 
-class ModPrintRTFTest : public QObject
+class ListingPrinterTest : public QObject
 {
     Q_OBJECT
 
@@ -139,7 +139,7 @@ private:
     QTemporaryDir m_folder;
 };
 
-void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth_data()
+void ListingPrinterTest::fitBreaksScreenLinesAtPrintedWidth_data()
 {
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<double>("printerMarginMm");
@@ -152,7 +152,7 @@ void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth_data()
     QTest::addRow("A4") << int(QPageSize::A4) << 0.0 << 9020;
 }
 
-void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth()
+void ListingPrinterTest::fitBreaksScreenLinesAtPrintedWidth()
 {
     QFETCH(int, pageSize);
     QFETCH(double, printerMarginMm);
@@ -162,7 +162,7 @@ void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth()
     auto printer = pdfPrinter(m_folder.filePath(QStringLiteral("fit.pdf")),
                               QPageSize::PageSizeId(pageSize), printerMarginMm);
     QString error;
-    const auto width = ModPrintRTF::FitTextToPrinterWidth(*box, *printer, 1440, 1440, &error);
+    const auto width = ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440, &error);
 
     QVERIFY2(width.has_value(), qPrintable(error));
     QCOMPARE(*width, lineTwips);
@@ -177,11 +177,11 @@ void ModPrintRTFTest::fitBreaksScreenLinesAtPrintedWidth()
     QVERIFY(!QFileInfo::exists(printer->outputFileName()));
 }
 
-void ModPrintRTFTest::fitKeepsWidthThroughResizeAndLaterListings()
+void ListingPrinterTest::fitKeepsWidthThroughResizeAndLaterListings()
 {
     auto box = makeBox(withinListing(4, 10, 10));
     auto printer = pdfPrinter(m_folder.filePath(QStringLiteral("keep.pdf")), QPageSize::Letter);
-    QVERIFY(ModPrintRTF::FitTextToPrinterWidth(*box, *printer, 1440, 1440));
+    QVERIFY(ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440));
     const int pixels = expectedPixels(*box, 9360);
 
     // Wider and narrower than the printed line, and a later listing.
@@ -199,7 +199,7 @@ void ModPrintRTFTest::fitKeepsWidthThroughResizeAndLaterListings()
     }
 }
 
-void ModPrintRTFTest::printsPagesInsideMargins_data()
+void ListingPrinterTest::printsPagesInsideMargins_data()
 {
     QTest::addColumn<int>("pageSize");
     QTest::addColumn<double>("printerMarginMm");
@@ -210,7 +210,7 @@ void ModPrintRTFTest::printsPagesInsideMargins_data()
     QTest::addRow("three pages, A4, printable area 10 mm in") << int(QPageSize::A4) << 10.0 << 3;
 }
 
-void ModPrintRTFTest::printsPagesInsideMargins()
+void ListingPrinterTest::printsPagesInsideMargins()
 {
     QFETCH(int, pageSize);
     QFETCH(double, printerMarginMm);
@@ -220,7 +220,7 @@ void ModPrintRTFTest::printsPagesInsideMargins()
         m_folder.filePath(QStringLiteral("pages-%1.pdf").arg(QTest::currentDataTag()));
     auto printer = pdfPrinter(path, QPageSize::PageSizeId(pageSize), printerMarginMm);
     auto box = makeBox(betweenListing());
-    QVERIFY(ModPrintRTF::FitTextToPrinterWidth(*box, *printer, 1440, 1440));
+    QVERIFY(ListingPrinter(*printer).fitTextToPrinterWidth(*box, 1440, 1440));
 
     if (pages > 1) {
         // Enough participants for the screen lines to fill two pages and part of a third.
@@ -238,7 +238,7 @@ void ModPrintRTFTest::printsPagesInsideMargins()
     }
 
     QString error;
-    QVERIFY2(ModPrintRTF::PrintRichText(*box, *printer, 1440, 1440, 1440, 1440, &error),
+    QVERIFY2(ListingPrinter(*printer).printRichText(*box, 1440, 1440, 1440, 1440, &error),
              qPrintable(error));
 
     QCOMPARE(PdfReader::pageCount(path), pages);
@@ -286,18 +286,18 @@ void ModPrintRTFTest::printsPagesInsideMargins()
     }
 }
 
-void ModPrintRTFTest::emptyBoxPrintsOneEmptyPage()
+void ListingPrinterTest::emptyBoxPrintsOneEmptyPage()
 {
     const QString path = m_folder.filePath(QStringLiteral("empty.pdf"));
     auto printer = pdfPrinter(path, QPageSize::Letter);
     auto box = makeBox(QString());
     QString error;
-    QVERIFY2(ModPrintRTF::PrintWithInchMargins(*box, *printer, &error), qPrintable(error));
+    QVERIFY2(ListingPrinter(*printer).printWithInchMargins(*box, &error), qPrintable(error));
     QCOMPARE(PdfReader::pageCount(path), 1);
     QVERIFY(PdfReader::words(path).isEmpty());
 }
 
-void ModPrintRTFTest::finalLineEndNeedsNoPage_data()
+void ListingPrinterTest::finalLineEndNeedsNoPage_data()
 {
     QTest::addColumn<int>("extraLines");
     QTest::addColumn<int>("pages");
@@ -308,7 +308,7 @@ void ModPrintRTFTest::finalLineEndNeedsNoPage_data()
 
 // A listing ends with a line end, which leaves an empty line after its last one; when
 // the page is full, that empty line must not start a page of its own.
-void ModPrintRTFTest::finalLineEndNeedsNoPage()
+void ListingPrinterTest::finalLineEndNeedsNoPage()
 {
     QFETCH(int, extraLines);
     QFETCH(int, pages);
@@ -324,12 +324,12 @@ void ModPrintRTFTest::finalLineEndNeedsNoPage()
         text += QStringLiteral("line %1\r\n").arg(i);
     box->setPlainText(text);
 
-    QVERIFY(ModPrintRTF::PrintWithInchMargins(*box, *printer));
+    QVERIFY(ListingPrinter(*printer).printWithInchMargins(*box));
     QCOMPARE(PdfReader::pageCount(path), pages);
     QCOMPARE(PdfReader::lines(PdfReader::words(path)).size(), perPage + extraLines);
 }
 
-void ModPrintRTFTest::failuresAreReportedAndPrintNothing_data()
+void ListingPrinterTest::failuresAreReportedAndPrintNothing_data()
 {
     QTest::addColumn<QString>("outputFile");
     QTest::addColumn<int>("left");
@@ -353,7 +353,7 @@ void ModPrintRTFTest::failuresAreReportedAndPrintNothing_data()
         << "missing/out.pdf" << inch << inch << inch << inch << false << "could not be started";
 }
 
-void ModPrintRTFTest::failuresAreReportedAndPrintNothing()
+void ListingPrinterTest::failuresAreReportedAndPrintNothing()
 {
     QFETCH(QString, outputFile);
     QFETCH(int, left);
@@ -369,7 +369,7 @@ void ModPrintRTFTest::failuresAreReportedAndPrintNothing()
     const auto wrapBefore = box->lineWrapMode();
 
     QString fitError;
-    const auto width = ModPrintRTF::FitTextToPrinterWidth(*box, *printer, left, right, &fitError);
+    const auto width = ListingPrinter(*printer).fitTextToPrinterWidth(*box, left, right, &fitError);
     QCOMPARE(!width.has_value(), fitFails);
     if (fitFails) {
         QVERIFY2(fitError.contains(message), qPrintable(fitError));
@@ -378,10 +378,10 @@ void ModPrintRTFTest::failuresAreReportedAndPrintNothing()
     }
 
     QString error;
-    QVERIFY(!ModPrintRTF::PrintRichText(*box, *printer, left, top, right, bottom, &error));
+    QVERIFY(!ListingPrinter(*printer).printRichText(*box, left, top, right, bottom, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!QFileInfo::exists(path));
 }
 
-QTEST_MAIN(ModPrintRTFTest)
-#include "ModPrintRTFTest.moc"
+QTEST_MAIN(ListingPrinterTest)
+#include "ListingPrinterTest.moc"

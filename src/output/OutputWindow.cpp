@@ -1,4 +1,4 @@
-#include "output/FrmOutput.h"
+#include "output/OutputWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -21,11 +21,11 @@
 
 #include "design/DesignParameters.h"
 #include "generation/GenerationError.h"
-#include "output/ModPrintRTF.h"
+#include "output/ListingPrinter.h"
+#include "platform/qt/BusyPointer.h"
 #include "platform/qt/SaveFile.h"
 #include "platform/qt/Twips.h"
 #include "platform/qt/UserDialogs.h"
-#include "startup/ModSubMain.h"
 #include "vexmo/Version.h"
 
 namespace vexmo {
@@ -123,19 +123,9 @@ bool writeSavedText(const QTextDocument& document, QIODevice& device)
     return flush();
 }
 
-// The busy pointer for as long as it lives.
-class BusyPointer
-{
-public:
-    BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 } // namespace
 
-QString FrmOutput::proposedFileName(int designType)
+QString OutputWindow::proposedFileName(int designType)
 {
     switch (designType) {
     case BetweenSubjects:
@@ -151,25 +141,26 @@ QString FrmOutput::proposedFileName(int designType)
     }
 }
 
-FrmOutput::FrmOutput(ModSubMain& program, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_program(program)
+OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dialogs,
+                           QWidget* parent)
+    : QWidget(parent, Qt::Window), m_parameters(parameters), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FrmOutput"));
     setWindowIcon(QIcon(QStringLiteral(":/vexmo/vexmo-icon.png")));
     createToolBar();
 
-    RichTextBox1 = new QPlainTextEdit(this);
-    RichTextBox1->setObjectName(QStringLiteral("RichTextBox1"));
+    m_listingView = new QPlainTextEdit(this);
+    m_listingView->setObjectName(QStringLiteral("RichTextBox1"));
     // Lines break at the box's width: a listing line can be 55 000 characters long,
     // and laying such a line out unbroken makes every repaint slow.
-    RichTextBox1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    RichTextBox1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    RichTextBox1->setUndoRedoEnabled(false);
-    RichTextBox1->setFont(listingFont());
-    RichTextBox1->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
-    setTabOrder(RichTextBox1, tbToolBar);
+    m_listingView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_listingView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_listingView->setUndoRedoEnabled(false);
+    m_listingView->setFont(listingFont());
+    m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
+    setTabOrder(m_listingView, m_toolBar);
 
-    // Form_Load
+    // When it is created: the caption.
     setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
                        .arg(QString::fromUtf8(kApplicationTitle))
                        .arg(kVersionMajor)
@@ -180,16 +171,16 @@ FrmOutput::FrmOutput(ModSubMain& program, QWidget* parent)
     resize(twips(kInitialClientWidth), twips(kInitialClientHeight));
 }
 
-FrmOutput::~FrmOutput() = default;
+OutputWindow::~OutputWindow() = default;
 
-void FrmOutput::createToolBar()
+void OutputWindow::createToolBar()
 {
-    tbToolBar = new QToolBar(this);
-    tbToolBar->setObjectName(QStringLiteral("tbToolBar"));
-    tbToolBar->setMovable(false);
-    tbToolBar->setFloatable(false);
-    tbToolBar->setIconSize(QSize(16, 16));
-    tbToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("tbToolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(16, 16));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     const ToolButton buttons[] = {
         {"Save", "Save", "document-save", "save"},
         {"Print", "Print", "document-print", "print"},
@@ -203,21 +194,21 @@ void FrmOutput::createToolBar()
     };
     for (const ToolButton& button : buttons) {
         if (!button.caption) {
-            tbToolBar->addSeparator();
+            m_toolBar->addSeparator();
             continue;
         }
         const QString key = QString::fromUtf8(button.key);
         QAction* action =
-            tbToolBar->addAction(toolBarIcon(button), QString::fromUtf8(button.caption));
+            m_toolBar->addAction(toolBarIcon(button), QString::fromUtf8(button.caption));
         action->setObjectName(key);
         action->setData(key);
         action->setToolTip(QString::fromUtf8(button.caption));
-        connect(action, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+        connect(action, &QAction::triggered, this, [this, key] { onToolBarButtonClicked(key); });
     }
-    tbToolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
+    m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
 }
 
-void FrmOutput::loadListingFile(const std::filesystem::path& file)
+void OutputWindow::loadListingFile(const std::filesystem::path& file)
 {
     QFile listing(QString::fromStdString(file.string()));
     if (!listing.open(QIODevice::ReadOnly)) {
@@ -234,10 +225,10 @@ void FrmOutput::loadListingFile(const std::filesystem::path& file)
         }
         text = QString::fromUtf8(bytes);
     }
-    RichTextBox1->setPlainText(text);
+    m_listingView->setPlainText(text);
 }
 
-void FrmOutput::showWindow()
+void OutputWindow::showWindow()
 {
     if (!m_shownBefore) {
         m_shownBefore = true;
@@ -247,32 +238,32 @@ void FrmOutput::showWindow()
     show();
 }
 
-void FrmOutput::resizeEvent(QResizeEvent* event)
+void OutputWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    Form_Resize();
+    applyResizeRule();
 }
 
-void FrmOutput::Form_Resize()
+void OutputWindow::applyResizeRule()
 {
     // The minimum outer size is kept by the window's minimum size; the toolbar spans
     // the width and the box follows the outer size.
-    tbToolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
+    m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
     const int outerWidth = width() + kFrameExtraWidth;
     const int outerHeight = height() + kFrameExtraHeight;
-    RichTextBox1->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
-                              std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
-                              std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
+    m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
+                               std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
+                               std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
 }
 
-void FrmOutput::tbToolBar_ButtonClick(const QString& key)
+void OutputWindow::onToolBarButtonClicked(const QString& key)
 {
     if (key == u"Save")
         saveListing();
     else if (key == u"Print")
         printListing();
     else if (key == u"StartOver")
-        startOver();
+        emit startOverRequested();
     else if (key == u"Cut")
         cutSelection();
     else if (key == u"Copy")
@@ -280,17 +271,17 @@ void FrmOutput::tbToolBar_ButtonClick(const QString& key)
     else if (key == u"Paste")
         pasteClipboard();
     else if (key == u"Help")
-        m_program.showHelp();
+        emit helpRequested();
 }
 
-void FrmOutput::saveListing()
+void OutputWindow::saveListing()
 {
     // Another design type keeps the name proposed last time.
-    const QString proposed = proposedFileName(m_program.parameters().DesignType);
+    const QString proposed = proposedFileName(m_parameters.DesignType);
     if (!proposed.isEmpty())
         m_proposedSaveName = proposed;
 
-    UserDialogs& dialogs = m_program.dialogs();
+    UserDialogs& dialogs = m_dialogs;
     UserDialogs::SaveAsRequest request;
     request.caption = tr("Save As");
     request.proposedFile = m_proposedSaveName;
@@ -321,7 +312,7 @@ void FrmOutput::saveListing()
     }
 }
 
-bool FrmOutput::writeListing(const QString& fileName)
+bool OutputWindow::writeListing(const QString& fileName)
 {
     QString reason;
     {
@@ -332,20 +323,20 @@ bool FrmOutput::writeListing(const QString& fileName)
         // says why; a failure found only by commit() has no reason to give.
         if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             reason = file.errorString();
-        else if (!writeSavedText(*RichTextBox1->document(), file))
+        else if (!writeSavedText(*m_listingView->document(), file))
             reason = file.errorString();
         else if (!file.commit())
             reason = file.errorString();
     }
     if (reason.isEmpty())
         return true;
-    m_program.dialogs().showError(this, applicationTitle(),
-                                  tr("The listing could not be saved as \"%1\".\n\nReason: %2")
-                                      .arg(QDir::toNativeSeparators(fileName), reason));
+    m_dialogs.showError(this, applicationTitle(),
+                        tr("The listing could not be saved as \"%1\".\n\nReason: %2")
+                            .arg(QDir::toNativeSeparators(fileName), reason));
     return false;
 }
 
-void FrmOutput::printListing()
+void OutputWindow::printListing()
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -353,7 +344,7 @@ void FrmOutput::printListing()
     // are left to the printer.
     const QAbstractPrintDialog::PrintDialogOptions options =
         QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
-    if (!m_program.dialogs().choosePrinter(this, *m_printer, options))
+    if (!m_dialogs.choosePrinter(this, *m_printer, options))
         return;
     QString error;
     bool printed = false;
@@ -365,50 +356,43 @@ void FrmOutput::printListing()
         error = tr("No printer is set up on this computer.");
     } else {
         BusyPointer busy;
-        printed = ModPrintRTF::PrintWithInchMargins(*RichTextBox1, *m_printer, &error);
+        printed = ListingPrinter(*m_printer).printWithInchMargins(*m_listingView, &error);
     }
     if (!printed) {
-        m_program.dialogs().showError(this, applicationTitle(),
-                                      tr("The listing could not be printed.\n\n%1").arg(error));
+        m_dialogs.showError(this, applicationTitle(),
+                            tr("The listing could not be printed.\n\n%1").arg(error));
     }
 }
 
-void FrmOutput::startOver()
-{
-    m_program.unloadWizard();
-    hide();
-    m_program.Main();
-}
-
-void FrmOutput::cutSelection()
+void OutputWindow::cutSelection()
 {
     copySelection();
-    QTextCursor cursor = RichTextBox1->textCursor();
+    QTextCursor cursor = m_listingView->textCursor();
     cursor.removeSelectedText();
-    RichTextBox1->setTextCursor(cursor);
+    m_listingView->setTextCursor(cursor);
 }
 
-void FrmOutput::copySelection()
+void OutputWindow::copySelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();
     // Also with nothing selected: the clipboard then holds an empty text.
-    clipboard->setText(plainSelection(RichTextBox1->textCursor()));
+    clipboard->setText(plainSelection(m_listingView->textCursor()));
 }
 
-void FrmOutput::pasteClipboard()
+void OutputWindow::pasteClipboard()
 {
     // Empty when the clipboard holds no text, which removes the selection.
     const QString text = QGuiApplication::clipboard()->text();
-    QTextCursor cursor = RichTextBox1->textCursor();
+    QTextCursor cursor = m_listingView->textCursor();
     cursor.insertText(text);
-    RichTextBox1->setTextCursor(cursor);
+    m_listingView->setTextCursor(cursor);
 }
 
-void FrmOutput::closeEvent(QCloseEvent* event)
+void OutputWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    emit Form_Unload();
+    emit closed();
 }
 
 } // namespace vexmo

@@ -1,27 +1,27 @@
-#include "platform/qt/WizardGenerationHost.h"
+#include "wizard/WizardGenerationHost.h"
 
 #include <utility>
 
 #include <QCoreApplication>
 #include <QString>
 
-#include "wizard/FrmWizard.h"
+#include "wizard/WizardWindow.h"
 
 namespace vexmo {
 
-WizardGenerationHost::WizardGenerationHost(FrmWizard& wizard, HandOver handOver)
+WizardGenerationHost::WizardGenerationHost(WizardWindow& wizard, HandOver handOver)
     : m_wizard(wizard), m_handOver(std::move(handOver))
 {}
 
 void WizardGenerationHost::startFeedback()
 {
-    m_wizard.StartFeedbackDuringGeneration();
+    m_wizard.startFeedbackDuringGeneration();
     m_clock.start();
 }
 
 void WizardGenerationHost::endFeedback()
 {
-    m_wizard.EndFeedbackDuringGeneration();
+    m_wizard.endFeedbackDuringGeneration();
 }
 
 void WizardGenerationHost::setStatusText(std::string_view text)

@@ -10,27 +10,27 @@ class QLabel;
 namespace vexmo {
 
 // The window shown while the wizard loads: logo, product name, version.
-class FrmSplash : public QWidget
+class SplashWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // outputVisible answers the click rule: a click closes the splash only while the
     // output window is shown.
-    explicit FrmSplash(std::function<bool()> outputVisible, QWidget* parent = nullptr);
+    explicit SplashWindow(std::function<bool()> outputVisible, QWidget* parent = nullptr);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void Form_Click();
+    void onClicked();
 
     std::function<bool()> m_outputVisible;
-    QLabel* imgLogo = nullptr;
-    std::array<QLabel*, 2> lblProductName{};
-    QLabel* lblPlatform = nullptr;
-    QLabel* lblVersion = nullptr;
-    QLabel* lblCompany = nullptr;
+    QLabel* m_logo = nullptr;
+    std::array<QLabel*, 2> m_productName{};
+    QLabel* m_platformLabel = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_companyLabel = nullptr;
 };
 
 } // namespace vexmo

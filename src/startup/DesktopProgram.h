@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+
+#include <QObject>
+#include <QPointer>
+
+namespace vexmo {
+
+struct DesignParameters;
+class HelpWindow;
+class OutputWindow;
+class RandomSource;
+class SplashWindow;
+class UserDialogs;
+class WizardWindow;
+
+// The program around its windows: starts it, creates the output window on first use,
+// answers the windows' signals and ends the program. The design record, the random
+// source and the dialogs are the caller's, so that a test can hand in its own.
+class DesktopProgram : public QObject
+{
+    Q_OBJECT
+
+public:
+    DesktopProgram(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
+                   QObject* parent = nullptr);
+    ~DesktopProgram() override;
+
+    // Shows the splash, loads the wizard (which shows itself at step 1), closes the
+    // splash. Runs again for Start Over.
+    void start();
+
+    // Null while no wizard is loaded.
+    WizardWindow* wizard() const;
+    // The output window, created the first time it is referred to.
+    OutputWindow& outputWindow();
+    OutputWindow* existingOutputWindow() const;
+    // False also for an output window that does not exist yet.
+    bool isOutputVisible() const;
+    // Null until help was first asked for.
+    HelpWindow* helpWindow() const;
+    bool hasEnded() const { return m_ended; }
+
+signals:
+    void programEnded();
+
+private:
+    // The end of a generation: the listing into the output window, the output window
+    // shown, the wizard hidden.
+    void showListing(const std::filesystem::path& listingFile);
+    void startOver();
+    void showHelp();
+    void closeWizard();
+    void unloadWizard();
+    // Unloads every window and ends the program at once.
+    void endProgram();
+
+    DesignParameters& m_parameters;
+    RandomSource& m_random;
+    UserDialogs& m_dialogs;
+    QPointer<WizardWindow> m_wizard;
+    QPointer<OutputWindow> m_output;
+    QPointer<HelpWindow> m_help;
+    bool m_ended = false;
+};
+
+} // namespace vexmo

@@ -1,0 +1,494 @@
+#include "wizard/WizardWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+
+#include "design/DesignParameters.h"
+#include "platform/qt/EventPump.h"
+#include "platform/qt/Twips.h"
+#include "vexmo/Version.h"
+
+namespace vexmo {
+
+namespace {
+
+constexpr int kOuterWidth = 6660;
+constexpr int kOuterHeight = 3240;
+
+// Labels beside a list start at the frame's inner margin, so that the longest of
+// them ("Number of participants:") fits in front of its list at 8 point.
+constexpr int kInputLabelLeft = 120;
+
+// A frame's caption sits above its border line, not on it: the contents move down
+// by the difference so that they clear the border.
+constexpr int kFrameContentOffset = 5;
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return {twips(left), twips(top), twips(width), twips(height)};
+}
+
+QRect frameContentRect(int left, int top, int width, int height)
+{
+    return twipsRect(left, top, width, height).translated(0, kFrameContentOffset);
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const char* caption)
+{
+    auto* frame = new QGroupBox(QString::fromUtf8(caption), parent);
+    frame->setObjectName(QString::fromUtf8(name));
+    frame->resize(twips(4455), twips(1515));
+    // Frames lie on top of each other; each hides the ones behind it completely.
+    frame->setAutoFillBackground(true);
+    return frame;
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, int top)
+{
+    auto* list = new QComboBox(parent);
+    list->setObjectName(QString::fromUtf8(name));
+    list->setEditable(false);
+    list->setGeometry(frameContentRect(2160, top, 2055, 315));
+    list->setMaxVisibleItems(12);
+    return list;
+}
+
+QLabel* makeInputLabel(QWidget* parent, int index, const char* text, const QWidget* buddy)
+{
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QStringLiteral("Label2_%1").arg(index));
+    const QRect field = buddy->geometry();
+    label->setGeometry(twips(kInputLabelLeft), field.top(),
+                       field.left() - twips(kInputLabelLeft) - 4, field.height());
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* makeNameBox(QWidget* parent, const char* name)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setGeometry(frameContentRect(2160, 480, 2055, 285));
+    return box;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* tooltip,
+                        int left)
+{
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setToolTip(QString::fromUtf8(tooltip));
+    button->setGeometry(twipsRect(left, 2040, 975, 375));
+    // Enter always means Next; only the default button takes it.
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+WizardWindow::WizardWindow(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
+                           QWidget* parent)
+    : QDialog(parent), m_parameters(parameters), m_random(random), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("FrmWizard"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowIcon(QIcon(QStringLiteral(":/vexmo/vexmo-icon.png")));
+    QFont controlsFont = font();
+    controlsFont.setPointSize(8);
+    setFont(controlsFont);
+
+    createControls();
+}
+
+void WizardWindow::load()
+{
+    // In the order the wizard has always loaded. The frames were placed on top of each
+    // other when they were made.
+    fillLists();
+    m_squareSizeList->setCurrentIndex(0);
+    m_betweenCountList->setCurrentIndex(0);
+    m_withinCountList->setCurrentIndex(0);
+    m_participantsPerConditionList->setCurrentIndex(0);
+    m_participantsList->setCurrentIndex(0);
+    m_parameters.CurrentVariable = 0;
+    m_backButton->setEnabled(false);
+    m_promptLabel->setText(QStringLiteral("Select the type of experimental design to create."));
+    setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
+                       .arg(QString::fromUtf8(kApplicationTitle))
+                       .arg(kVersionMajor)
+                       .arg(kVersionMinor)
+                       .arg(kVersionRevision));
+    setFixedSize(twips(kOuterWidth) - kFrameExtraWidth, twips(kOuterHeight) - kFrameExtraHeight);
+    m_statusBar->setGeometry(0, height() - m_statusBar->sizeHint().height(), width(),
+                             m_statusBar->sizeHint().height());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    // Only the design options take the focus by Tab, as on every later visit of step 1.
+    removeTabStops();
+    for (QRadioButton* option : m_designOptions)
+        setTabStop(option, true);
+    m_designOptions[0]->setFocus();
+    show();
+    m_designFrame->raise();
+    m_currentStep = 1;
+}
+
+WizardWindow::~WizardWindow() = default;
+
+void WizardWindow::createControls()
+{
+    m_stepLabel = new QLabel(QStringLiteral("Step 1"), this);
+    m_stepLabel->setObjectName(QStringLiteral("lblStep"));
+    m_stepLabel->setGeometry(twipsRect(120, 120, 1815, 495));
+    QFont stepFont(QStringLiteral("Arial"));
+    stepFont.setPointSize(18);
+    stepFont.setBold(true);
+    m_stepLabel->setFont(stepFont);
+
+    m_promptLabel = new QLabel(this);
+    m_promptLabel->setObjectName(QStringLiteral("Label1"));
+    m_promptLabel->setGeometry(twipsRect(120, 720, 1815, 1695));
+    m_promptLabel->setWordWrap(true);
+    m_promptLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    m_designFrame = makeFrame(this, "Frame1", "Experimental design");
+    const char* designs[] = {"Between Subjects", "Within Subjects", "Split Plot", "Latin Square"};
+    for (int i = 0; i < 4; ++i) {
+        m_designOptions[i] = new QRadioButton(QString::fromUtf8(designs[i]), m_designFrame);
+        m_designOptions[i]->setObjectName(QStringLiteral("Option1_%1").arg(i));
+        m_designOptions[i]->setGeometry(frameContentRect(120, 240 + 300 * i, 4215, 255));
+        m_designOptions[i]->installEventFilter(this);
+    }
+    m_designOptions[0]->setChecked(true);
+
+    m_squareSizeFrame = makeFrame(this, "Frame2", "Size of Latin square");
+    m_squareSizeList = makeList(m_squareSizeFrame, "Combo1", 600);
+    m_inputLabels[8] =
+        makeInputLabel(m_squareSizeFrame, 8, "Size of Latin square:", m_squareSizeList);
+
+    m_squareFormatFrame = makeFrame(this, "Frame3", "Output format");
+    const char* formats[] = {"Letters", "Numbers"};
+    for (int i = 0; i < 2; ++i) {
+        m_formatOptions[i] = new QRadioButton(QString::fromUtf8(formats[i]), m_squareFormatFrame);
+        m_formatOptions[i]->setObjectName(QStringLiteral("Option2_%1").arg(i));
+        m_formatOptions[i]->setGeometry(frameContentRect(2160, 480 + 300 * i, 2000, 255));
+        m_formatOptions[i]->installEventFilter(this);
+    }
+    m_formatOptions[0]->setChecked(true);
+
+    m_betweenCountFrame = makeFrame(this, "Frame4", "Number of between subject variables");
+    m_betweenCountList = makeList(m_betweenCountFrame, "Combo2", 600);
+    m_inputLabels[5] =
+        makeInputLabel(m_betweenCountFrame, 5, "Number of variables:", m_betweenCountList);
+
+    m_betweenVariableFrame =
+        makeFrame(this, "Frame5", "Number of levels for between subject variable X");
+    m_betweenNameBox = makeNameBox(m_betweenVariableFrame, "txtBetweenVariableName");
+    m_betweenLevelCountList = makeList(m_betweenVariableFrame, "Combo3", 840);
+    m_inputLabels[0] =
+        makeInputLabel(m_betweenVariableFrame, 0, "Variable label:", m_betweenNameBox);
+    m_inputLabels[1] =
+        makeInputLabel(m_betweenVariableFrame, 1, "Number of levels:", m_betweenLevelCountList);
+
+    m_withinCountFrame = makeFrame(this, "Frame6", "Number of within subject variables");
+    m_withinCountList = makeList(m_withinCountFrame, "Combo4", 600);
+    m_inputLabels[4] =
+        makeInputLabel(m_withinCountFrame, 4, "Number of variables:", m_withinCountList);
+
+    m_withinVariableFrame =
+        makeFrame(this, "Frame7", "Number of levels for within subject variable X");
+    m_withinNameBox = makeNameBox(m_withinVariableFrame, "txtWithinVariableName");
+    m_withinLevelCountList = makeList(m_withinVariableFrame, "Combo5", 840);
+    m_inputLabels[2] = makeInputLabel(m_withinVariableFrame, 2, "Variable label:", m_withinNameBox);
+    m_inputLabels[3] =
+        makeInputLabel(m_withinVariableFrame, 3, "Number of levels:", m_withinLevelCountList);
+
+    m_participantsPerConditionFrame =
+        makeFrame(this, "Frame8", "Number of participants per condition");
+    m_participantsPerConditionList = makeList(m_participantsPerConditionFrame, "Combo6", 600);
+    m_inputLabels[7] = makeInputLabel(m_participantsPerConditionFrame, 7,
+                                      "Number of participants:", m_participantsPerConditionList);
+
+    m_participantsFrame = makeFrame(this, "Frame9", "Number of participants");
+    m_participantsList = makeList(m_participantsFrame, "Combo7", 600);
+    m_inputLabels[6] =
+        makeInputLabel(m_participantsFrame, 6, "Number of participants:", m_participantsList);
+
+    m_finishFrame = makeFrame(this, "Frame10", "Finished collecting design information");
+
+    for (QGroupBox* frame :
+         {m_designFrame, m_squareSizeFrame, m_squareFormatFrame, m_betweenCountFrame,
+          m_betweenVariableFrame, m_withinCountFrame, m_withinVariableFrame,
+          m_participantsPerConditionFrame, m_participantsFrame, m_finishFrame})
+        frame->move(twips(2040), twips(240));
+
+    m_betweenNameBox->installEventFilter(this);
+    m_withinNameBox->installEventFilter(this);
+
+    m_backButton = makeButton(this, "cmdBack", "&Back", "Go to the previous step", 2280);
+    m_nextButton = makeButton(this, "cmdNext", "&Next", "Go to the next step", 3360);
+    m_nextButton->setDefault(true);
+    m_helpButton = makeButton(this, "cmdHelp", "&Help", "Help", 4440);
+    m_exitButton = makeButton(this, "cmdCancel", "E&xit", "Quit using Vexmo", 5520);
+    connect(m_nextButton, &QPushButton::clicked, this, &WizardWindow::onNextClicked);
+    connect(m_backButton, &QPushButton::clicked, this, &WizardWindow::onBackClicked);
+    connect(m_exitButton, &QPushButton::clicked, this, &WizardWindow::onExitClicked);
+    connect(m_helpButton, &QPushButton::clicked, this, &WizardWindow::onHelpClicked);
+
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusText = new QLabel(m_statusBar);
+    m_statusText->setObjectName(QStringLiteral("StatusText"));
+    m_progress = new QProgressBar(m_statusBar);
+    m_progress->setObjectName(QStringLiteral("GenerationProgress"));
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedSize(90, 12);
+    m_progress->hide();
+    m_date = new QLabel(m_statusBar);
+    m_date->setObjectName(QStringLiteral("StatusDate"));
+    m_time = new QLabel(m_statusBar);
+    m_time->setObjectName(QStringLiteral("StatusTime"));
+    m_statusBar->addWidget(m_statusText, 1);
+    m_statusBar->addWidget(m_progress);
+    m_statusBar->addPermanentWidget(m_date);
+    m_statusBar->addPermanentWidget(m_time);
+    updateClock();
+    m_clockTimer = new QTimer(this);
+    connect(m_clockTimer, &QTimer::timeout, this, &WizardWindow::updateClock);
+    m_clockTimer->start(1000);
+
+    setTabOrderByIndex();
+}
+
+void WizardWindow::setTabOrderByIndex()
+{
+    // The Tab key visits the controls in the order of their tab indexes.
+    const QWidget* chain[] = {m_designOptions[0],
+                              m_designOptions[1],
+                              m_designOptions[2],
+                              m_designOptions[3],
+                              m_squareSizeList,
+                              m_formatOptions[0],
+                              m_betweenCountList,
+                              m_withinCountList,
+                              m_participantsPerConditionList,
+                              m_nextButton,
+                              m_backButton,
+                              m_exitButton,
+                              m_formatOptions[1],
+                              m_withinNameBox,
+                              m_betweenNameBox,
+                              m_betweenLevelCountList,
+                              m_withinLevelCountList,
+                              m_helpButton,
+                              m_participantsList};
+    for (std::size_t i = 1; i < std::size(chain); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(chain[i - 1]), const_cast<QWidget*>(chain[i]));
+}
+
+void WizardWindow::fillLists()
+{
+    EventPump yield;
+    for (int n = 2; n <= 500; ++n) {
+        m_squareSizeList->addItem(QStringLiteral("%1 x %1").arg(n));
+        yield();
+    }
+    for (QComboBox* list : {m_betweenCountList, m_withinCountList}) {
+        for (int n = 1; n <= 10; ++n) {
+            list->addItem(QString::number(n));
+            yield();
+        }
+    }
+    for (int n = 1; n <= 100; ++n) {
+        m_participantsPerConditionList->addItem(QString::number(n));
+        yield();
+    }
+    for (int n = 1; n <= 1000; ++n) {
+        m_participantsList->addItem(QString::number(n));
+        yield();
+    }
+}
+
+void WizardWindow::updateClock()
+{
+    const QLocale locale;
+    m_date->setText(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+    m_time->setText(locale.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+namespace {
+const char* const kTabStopProperty = "tabStop";
+}
+
+bool WizardWindow::isTabStop(const QWidget* control)
+{
+    return control->property(kTabStopProperty).toBool();
+}
+
+void WizardWindow::setTabStop(QWidget* control, bool on)
+{
+    // The flag is kept as it was set: Qt itself takes tab focus from the unchecked
+    // options of a group, so the focus policy alone would not tell it.
+    control->setProperty(kTabStopProperty, on);
+    control->setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void WizardWindow::removeTabStops()
+{
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_designOptions[0], m_designOptions[1], m_designOptions[2], m_designOptions[3],
+             m_formatOptions[0], m_formatOptions[1], m_squareSizeList, m_betweenCountList,
+             m_betweenLevelCountList, m_withinCountList, m_withinLevelCountList,
+             m_participantsPerConditionList, m_participantsList, m_betweenNameBox, m_withinNameBox})
+        setTabStop(control, false);
+}
+
+void WizardWindow::startFeedbackDuringGeneration()
+{
+    m_backButton->setEnabled(false);
+    m_nextButton->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+}
+
+void WizardWindow::endFeedbackDuringGeneration()
+{
+    m_backButton->setEnabled(true);
+    m_nextButton->setEnabled(true);
+    unsetCursor();
+    m_progress->hide();
+}
+
+void WizardWindow::setStatusText(const QString& text)
+{
+    m_statusText->setText(text);
+}
+
+QString WizardWindow::statusText() const
+{
+    return m_statusText->text();
+}
+
+void WizardWindow::showProgress(std::uint64_t done, std::uint64_t total)
+{
+    if (total == 0)
+        return;
+    const auto permille = static_cast<int>(std::min<std::uint64_t>(done, total) * 1000 / total);
+    m_progress->setValue(permille);
+    m_progress->show();
+}
+
+void WizardWindow::refuseListing(const QString& reason)
+{
+    m_refusedListing = reason;
+}
+
+void WizardWindow::selectWholeText(QLineEdit* box)
+{
+    box->setSelection(0, static_cast<int>(box->text().size()));
+}
+
+void WizardWindow::onBetweenNameBoxFocused()
+{
+    selectWholeText(m_betweenNameBox);
+}
+
+void WizardWindow::onWithinNameBoxFocused()
+{
+    selectWholeText(m_withinNameBox);
+}
+
+void WizardWindow::onHelpClicked()
+{
+    emit helpRequested();
+}
+
+void WizardWindow::onExitClicked()
+{
+    if (m_generating) {
+        // The generator stops at its next yield; the program ends once it has unwound.
+        m_cancelRequested = true;
+        return;
+    }
+    emit exitRequested();
+}
+
+void WizardWindow::reject()
+{
+    onExitClicked();
+}
+
+void WizardWindow::closeEvent(QCloseEvent* event)
+{
+    // The window stays until its receiver unloads it or ends the program.
+    event->ignore();
+    if (m_generating)
+        onExitClicked();
+    else
+        emit closeRequested();
+}
+
+bool WizardWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            break;
+        if (std::find(m_designOptions.begin(), m_designOptions.end(), watched) !=
+            m_designOptions.end()) {
+            onDesignOptionDoubleClicked();
+            return true;
+        }
+        if (std::find(m_formatOptions.begin(), m_formatOptions.end(), watched) !=
+            m_formatOptions.end()) {
+            onFormatOptionDoubleClicked();
+            return true;
+        }
+        break;
+    case QEvent::FocusIn:
+        if (watched == m_betweenNameBox || watched == m_withinNameBox) {
+            auto* box = static_cast<QLineEdit*>(watched);
+            if (box == m_betweenNameBox)
+                onBetweenNameBoxFocused();
+            else
+                onWithinNameBoxFocused();
+            // A click that brought the focus would put the caret where it landed and
+            // undo the selection.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                m_swallowNextPress = box;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == m_swallowNextPress) {
+            m_swallowNextPress = nullptr;
+            return true;
+        }
+        break;
+    case QEvent::FocusOut:
+        if (watched == m_swallowNextPress)
+            m_swallowNextPress = nullptr;
+        break;
+    default:
+        break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace vexmo

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTimer;
+
+namespace vexmo {
+
+struct DesignParameters;
+class RandomSource;
+class UserDialogs;
+
+// The step-by-step dialog that collects the design and starts its generation. What
+// happens around it (the listing shown, help, the program ending) it leaves to
+// whoever listens to its signals.
+class WizardWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    WizardWindow(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
+                 QWidget* parent = nullptr);
+    ~WizardWindow() override;
+
+    // Fills the lists (yielding to the window system), shows the window and displays
+    // step 1. Once, after the signals have been connected.
+    void load();
+
+    std::int16_t currentStep() const { return m_currentStep; }
+
+    // Navigation reads these flags, so they are kept exactly (tab focus on or off).
+    static bool isTabStop(const QWidget* control);
+
+    void stepVisibility();
+    void removeTabStops();
+    void startFeedbackDuringGeneration();
+    void endFeedbackDuringGeneration();
+
+    // Panel 1 of the status bar.
+    void setStatusText(const QString& text);
+    QString statusText() const;
+    // The progress bar beside the phase text, shown from the first call on.
+    void showProgress(std::uint64_t done, std::uint64_t total);
+    // Exit was pressed while a generation runs; the generation stops at its next yield.
+    bool isCancelRequested() const { return m_cancelRequested; }
+    bool isGenerating() const { return m_generating; }
+
+    // Called by a receiver of listingReady that could not show the listing: the
+    // generation then ends as failed, with this reason.
+    void refuseListing(const QString& reason);
+
+public slots:
+    void onNextClicked();
+    void onBackClicked();
+    void onExitClicked();
+    void onHelpClicked();
+
+signals:
+    // The generated listing, in a file that exists only while the signal is delivered:
+    // receivers must take its text at once (a direct connection).
+    void listingReady(const std::filesystem::path& listingFile);
+    // The Help button.
+    void helpRequested();
+    // Exit, Esc, or the end of a generation that Exit interrupted: the program ends.
+    void exitRequested();
+    // The window's frame was closed outside a generation; the receiver decides whether
+    // that unloads the wizard alone or ends the program.
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    // One per-variable entry loop of the step screens.
+    struct VariableLoop
+    {
+        QGroupBox* frame;
+        QLineEdit* nameBox;
+        QComboBox* levelsList;
+        int count;
+        std::vector<int>* levels;
+        std::vector<std::string>* labels;
+        const char* captionText;
+        const char* promptText;
+        const char* defaultNameText;
+        bool participantsCount;
+    };
+
+    void createControls();
+    void setTabOrderByIndex();
+    void fillLists();
+    void updateClock();
+    void setStepLabel();
+
+    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox, std::vector<int>& levels,
+                       std::vector<std::string>& labels, const char* prefix);
+    static int numberShown(const QComboBox* list);
+    static void setTabStop(QWidget* control, bool on);
+    static void selectWholeText(QLineEdit* box);
+
+    void showDesignChoice();
+    void showSingleList(QGroupBox* frame, QComboBox* list, const char* prompt,
+                        bool asksNumberOfVariables);
+    void showOutputFormat();
+    void showVariableEntry(const VariableLoop& loop);
+    void showFinish(const char* prompt);
+    void generate();
+
+    void onDesignOptionDoubleClicked();
+    void onFormatOptionDoubleClicked();
+    void onBetweenNameBoxFocused();
+    void onWithinNameBoxFocused();
+
+    DesignParameters& m_parameters;
+    RandomSource& m_random;
+    UserDialogs& m_dialogs;
+    std::int16_t m_currentStep = 1;
+    bool m_generating = false;
+    bool m_cancelRequested = false;
+    QString m_refusedListing;
+    QLineEdit* m_swallowNextPress = nullptr;
+
+    QLabel* m_stepLabel = nullptr;
+    QLabel* m_promptLabel = nullptr;
+    QGroupBox* m_designFrame = nullptr;
+    QGroupBox* m_squareSizeFrame = nullptr;
+    QGroupBox* m_squareFormatFrame = nullptr;
+    QGroupBox* m_betweenCountFrame = nullptr;
+    QGroupBox* m_betweenVariableFrame = nullptr;
+    QGroupBox* m_withinCountFrame = nullptr;
+    QGroupBox* m_withinVariableFrame = nullptr;
+    QGroupBox* m_participantsPerConditionFrame = nullptr;
+    QGroupBox* m_participantsFrame = nullptr;
+    QGroupBox* m_finishFrame = nullptr;
+    std::array<QRadioButton*, 4> m_designOptions{};
+    std::array<QRadioButton*, 2> m_formatOptions{};
+    std::array<QLabel*, 9> m_inputLabels{};
+    QComboBox* m_squareSizeList = nullptr;
+    QComboBox* m_betweenCountList = nullptr;
+    QComboBox* m_betweenLevelCountList = nullptr;
+    QComboBox* m_withinCountList = nullptr;
+    QComboBox* m_withinLevelCountList = nullptr;
+    QComboBox* m_participantsPerConditionList = nullptr;
+    QComboBox* m_participantsList = nullptr;
+    QLineEdit* m_betweenNameBox = nullptr;
+    QLineEdit* m_withinNameBox = nullptr;
+    QPushButton* m_backButton = nullptr;
+    QPushButton* m_nextButton = nullptr;
+    QPushButton* m_helpButton = nullptr;
+    QPushButton* m_exitButton = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusText = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_date = nullptr;
+    QLabel* m_time = nullptr;
+    QTimer* m_clockTimer = nullptr;
+};
+
+} // namespace vexmo
