@@ -475,6 +475,16 @@ class KilledMidway(Fixture):
         self.assertEqual(os.listdir(elsewhere), ["precious"])
 
 
+def reachable_by_anyone(path):
+    """Whether every user may run the program at `path`."""
+    folder = os.path.dirname(path)
+    while folder != os.path.dirname(folder):
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        folder = os.path.dirname(folder)
+    return bool(os.stat(path).st_mode & stat.S_IXOTH)
+
+
 OTHER_USER = 65534  # nobody
 SHARED_GROUP = 4242  # a group the other user is a member of
 
@@ -488,6 +498,8 @@ class ReadOnlyTargets(Fixture):
         super().setUp()
         self.as_root = os.geteuid() == 0
         if self.as_root:
+            if not reachable_by_anyone(EXE):
+                self.skipTest("the user nobody cannot reach " + EXE)
             os.chmod(self.root, 0o755)
             for folder in (self.work, self.tmp):
                 os.chown(folder, OTHER_USER, OTHER_USER)
