@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the PNG sizes of io.github.vexmo.Vexmo.svg with ImageMagick (which cannot read
+# Draws the PNG sizes of io.github.vexmo.vexmo.svg with ImageMagick (which cannot read
 # SVG on Debian without extra delegates), from the same shapes at four times the size.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -16,5 +16,5 @@ for row in 0 1 2; do
   done
 done
 for size in 48 128; do
-  convert "${args[@]}" -resize "${size}x${size}" "PNG32:io.github.vexmo.Vexmo-${size}.png"
+  convert "${args[@]}" -resize "${size}x${size}" "PNG32:io.github.vexmo.vexmo-${size}.png"
 done

@@ -1,4 +1,7 @@
+#include <string_view>
+
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
@@ -6,11 +9,54 @@
 #include "startup/DesktopProgram.h"
 #include "vexmo/Version.h"
 
+namespace {
+
+void describeApplication()
+{
+    QCoreApplication::setApplicationName(QString::fromUtf8(vexmo::kApplicationTitle));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(vexmo::kVersionText));
+}
+
+// Answers --help and --version and refuses any other option; Qt's own options
+// (-platform, -style, ...) are taken out by QApplication before.
+void processCommandLine(const QCoreApplication& application)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Plan experimental designs with random orders. The command-line tool is vexmo-cli."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(application);
+}
+
+bool asksForTextOnly(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-h" || argument == "--help" || argument == "--help-all" ||
+            argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    // Help and version need no window system, so they work without a display.
+    if (asksForTextOnly(argc, argv)) {
+        const QCoreApplication application(argc, argv);
+        describeApplication();
+        processCommandLine(application);
+        return 0;
+    }
+
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(vexmo::kApplicationTitle));
-    QApplication::setApplicationVersion(QString::fromUtf8(vexmo::kVersionText));
+    describeApplication();
+    // Desktops find the program's icon and entry through the name of its desktop file.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vexmo.vexmo"));
+    processCommandLine(application);
     // The program ends by Exit or by closing the output window, not when the last
     // window happens to be hidden.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -21,19 +21,21 @@ from pathlib import Path
 
 # Each folder and the folders below it, whose headers it may include. The core's own
 # interfaces to the outside (platform/*.h) are its ground floor; the Qt services the
-# windows share (platform/qt) stand on the core; cli, wizard and output stand side by
-# side on those; startup connects wizard and output.
+# windows share (platform/qt) stand on the core, and so do the design report's pictures
+# and pages (report, Qt-free); cli, wizard and output stand side by side on those;
+# startup connects wizard and output.
 BELOW = {
     "platform": set(),
     "design": {"platform"},
     "generation": {"design", "platform"},
     "platform/qt": {"design", "generation", "platform"},
-    "cli": {"design", "generation", "platform"},
+    "report": {"design", "generation", "platform"},
+    "cli": {"design", "generation", "platform", "report"},
     "wizard": {"design", "generation", "platform", "platform/qt"},
-    "output": {"design", "generation", "platform", "platform/qt"},
-    "startup": {"design", "generation", "platform", "platform/qt", "wizard", "output"},
+    "output": {"design", "generation", "platform", "platform/qt", "report"},
+    "startup": {"design", "generation", "platform", "platform/qt", "wizard", "output", "report"},
 }
-WITHOUT_QT = {"platform", "design", "generation", "cli"}
+WITHOUT_QT = {"platform", "design", "generation", "report", "cli"}
 # Made by the build (the version header); any folder may include it.
 GENERATED = ("vexmo/",)
 

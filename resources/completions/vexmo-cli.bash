@@ -1,0 +1,63 @@
+# bash completion for vexmo-cli: the designs, their options and the options' values.
+
+_vexmo_cli()
+{
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=
+    ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}
+    # bash splits "--format=csv" at the "=" into three words.
+    if [[ $cur == = ]]; then
+        cur=
+    elif [[ $prev == = ]] && ((COMP_CWORD > 1)); then
+        prev=${COMP_WORDS[COMP_CWORD - 2]}
+    fi
+    COMPREPLY=()
+
+    if ((COMP_CWORD == 1)); then
+        mapfile -t COMPREPLY < <(compgen -W "between-subjects within-subjects split-plot
+            latin-square check --help --version" -- "$cur")
+        return
+    fi
+
+    local values=
+    case $prev in
+    --format) values="listing csv json" ;;
+    --symbols) values="letters numbers" ;;
+    --method) values="cyclic uniform balanced" ;;
+    --order) values="random latin balanced" ;;
+    --output)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        return
+        ;;
+    --participants | --size | --seed | --variable | --between | --within)
+        return
+        ;;
+    esac
+    if [[ -n $values ]]; then
+        mapfile -t COMPREPLY < <(compgen -W "$values" -- "$cur")
+        return
+    fi
+
+    local options
+    case ${COMP_WORDS[1]} in
+    between-subjects) options="--participants --variable" ;;
+    within-subjects) options="--participants --variable --order" ;;
+    split-plot) options="--participants --between --within" ;;
+    latin-square) options="--size --symbols --method" ;;
+    check)
+        if [[ $cur == -* ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "--help" -- "$cur")
+        else
+            compopt -o filenames 2>/dev/null
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+        fi
+        return
+        ;;
+    *) return ;;
+    esac
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --help --version" \
+        -- "$cur")
+}
+
+complete -F _vexmo_cli vexmo-cli

@@ -1,0 +1,45 @@
+# fish completion for vexmo-cli: the designs, their options and the options' values.
+
+set -l designs between-subjects within-subjects split-plot latin-square
+
+complete -c vexmo-cli -f
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+    -a between-subjects -d "Participants assigned at random to conditions"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+    -a within-subjects -d "Every participant takes every condition, in a random order"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+    -a split-plot -d "Between-subject and within-subject variables combined"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+    -a latin-square -d "A randomized Latin square of order 2 to 500"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+    -a check -d "Verify a listing Vexmo wrote"
+
+complete -c vexmo-cli -s h -l help -d "Show the help and exit"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from check" -l version \
+    -d "Show the version and exit"
+
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-subjects split-plot" \
+    -l participants -x -d "Participants (per condition; in total for within-subjects)"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-subjects" \
+    -l variable -x -d "A variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects" \
+    -l order -x -a "random latin balanced" -d "How the orders are chosen"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \
+    -l between -x -d "A between-subject variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \
+    -l within -x -d "A within-subject variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from latin-square" \
+    -l size -x -d "Order of the square, 2 to 500"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from latin-square" \
+    -l symbols -x -a "letters numbers" -d "Letters or numbers"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from latin-square" \
+    -l method -x -a "cyclic uniform balanced" -d "How the square is drawn"
+
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l seed -x -d "Seed of the random orders"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l output -r -F -d "Write to FILE instead of standard output"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+    -l format -x -a "listing csv json" -d "Output format"
+
+complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

@@ -1,0 +1,152 @@
+#include "report/LatinSquareFigure.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "report/Colours.h"
+#include "report/Drawing.h"
+
+namespace vexmo {
+
+namespace {
+
+constexpr double kGridSide = 400.0;
+constexpr double kLargestCell = 32.0;
+constexpr double kLeft = 30.0; // row numbers
+constexpr double kTop = 16.0;  // column numbers
+constexpr double kBottom = 6.0;
+
+} // namespace
+
+LatinSquareFigure::LatinSquareFigure(int order, std::vector<std::int32_t> cells,
+                                     std::vector<std::string> names)
+    : m_order(order), m_cells(std::move(cells)), m_names(std::move(names))
+{
+    const auto n = static_cast<std::size_t>(order);
+    if (order < 1 || m_cells.size() != n * n || m_names.size() != n)
+        throw std::invalid_argument("a Latin square of order n needs n x n cells and n symbols");
+    for (std::int32_t symbol : m_cells)
+        if (symbol < 0 || symbol >= order)
+            throw std::invalid_argument("a symbol outside the square's order");
+    m_cell = std::min(kLargestCell, kGridSide / order);
+}
+
+double LatinSquareFigure::gridLeft() const
+{
+    return kLeft;
+}
+
+double LatinSquareFigure::gridTop() const
+{
+    return kTop;
+}
+
+double LatinSquareFigure::width() const
+{
+    return kLeft + m_cell * m_order + 8.0;
+}
+
+double LatinSquareFigure::height() const
+{
+    return kTop + m_cell * m_order + kBottom;
+}
+
+std::string LatinSquareFigure::description() const
+{
+    std::string text = "Latin square of order " + std::to_string(m_order) +
+                       " as a grid of cells coloured by symbol";
+    if (m_order <= kLargestLabelledOrder)
+        text += ", each cell showing its symbol";
+    return text + "; rows are numbered down the left, columns along the top.";
+}
+
+void LatinSquareFigure::draw(cairo_t* cr, std::vector<FigureRegion>* regions) const
+{
+    if (m_order <= kLargestLabelledOrder)
+        drawLabelled(cr, regions);
+    else
+        drawColours(cr);
+
+    const double side = m_cell * m_order;
+    cairo_set_line_width(cr, 0.6);
+    UseColour(cr, {0.3, 0.3, 0.3});
+    cairo_rectangle(cr, kLeft, kTop, side, side);
+    cairo_stroke(cr);
+
+    UseFont(cr, FontRole::Small);
+    UseColour(cr, {0, 0, 0});
+    const auto ticks = m_order <= kLargestLabelledOrder ? AxisTicks(1, m_order, m_order + 1)
+                                                        : AxisTicks(1, m_order, 8);
+    for (std::int64_t t : ticks) {
+        const double centre = (static_cast<double>(t) - 0.5) * m_cell;
+        DrawText(cr, kLeft + centre, kTop - 5.0, std::to_string(t), Align::Centre);
+        DrawText(cr, kLeft - 4.0, kTop + centre + 3.0, std::to_string(t), Align::Right);
+    }
+}
+
+void LatinSquareFigure::drawLabelled(cairo_t* cr, std::vector<FigureRegion>* regions) const
+{
+    UseFont(cr, FontRole::Body);
+    cairo_set_font_size(cr, std::min(11.0, m_cell * 0.5));
+    cairo_font_extents_t font;
+    cairo_font_extents(cr, &font);
+    for (int r = 0; r < m_order; ++r) {
+        for (int c = 0; c < m_order; ++c) {
+            const std::int32_t symbol = m_cells[static_cast<std::size_t>(r * m_order + c)];
+            const Rgb background = SymbolColour(symbol, m_order);
+            const double x = kLeft + m_cell * c;
+            const double y = kTop + m_cell * r;
+            cairo_save(cr);
+            cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+            UseColour(cr, background);
+            cairo_rectangle(cr, x, y, m_cell, m_cell);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            UseColour(cr, TextColourOn(background));
+            const std::string& name = m_names[static_cast<std::size_t>(symbol)];
+            DrawText(cr, x + m_cell / 2.0, y + m_cell / 2.0 + (font.ascent - font.descent) / 2.0,
+                     name, Align::Centre);
+            if (regions)
+                regions->push_back({x, y, m_cell, m_cell,
+                                    "Row " + std::to_string(r + 1) + ", column " +
+                                        std::to_string(c + 1) + ": " + name});
+        }
+    }
+}
+
+void LatinSquareFigure::drawColours(cairo_t* cr) const
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_order, m_order);
+    CheckCairo(image);
+    cairo_surface_flush(image);
+    unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    std::vector<std::uint32_t> palette(static_cast<std::size_t>(m_order));
+    for (int s = 0; s < m_order; ++s) {
+        const Rgb colour = SymbolColour(s, m_order);
+        auto channel = [](double v) { return static_cast<std::uint32_t>(std::lround(v * 255.0)); };
+        palette[static_cast<std::size_t>(s)] =
+            channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
+    }
+    for (int r = 0; r < m_order; ++r) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
+        for (int c = 0; c < m_order; ++c)
+            row[c] = palette[static_cast<std::size_t>(
+                m_cells[static_cast<std::size_t>(r * m_order + c)])];
+    }
+    cairo_surface_mark_dirty(image);
+
+    cairo_save(cr);
+    cairo_translate(cr, kLeft, kTop);
+    cairo_scale(cr, m_cell, m_cell);
+    cairo_set_source_surface(cr, image, 0.0, 0.0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0.0, 0.0, m_order, m_order);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(image);
+}
+
+} // namespace vexmo

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "report/Figure.h"
+
+namespace vexmo {
+
+// A Latin square as a grid coloured by symbol, with the symbols written in the cells up
+// to order 30; larger squares are a grid of colours alone, one pixel per cell, scaled
+// without smoothing (a vector cell per cell would make an order-500 page of 250000 paths).
+class LatinSquareFigure final : public Figure
+{
+public:
+    static constexpr int kLargestLabelledOrder = 30;
+
+    // cells: order x order symbols (0 .. order - 1), row by row; names: what each symbol
+    // is written as ("A", "12").
+    LatinSquareFigure(int order, std::vector<std::int32_t> cells, std::vector<std::string> names);
+
+    double width() const override;
+    double height() const override;
+    std::string description() const override;
+    void draw(cairo_t* cr, std::vector<FigureRegion>* regions) const override;
+
+    int order() const { return m_order; }
+    double gridLeft() const;
+    double gridTop() const;
+    double cellSize() const { return m_cell; }
+
+private:
+    void drawLabelled(cairo_t* cr, std::vector<FigureRegion>* regions) const;
+    void drawColours(cairo_t* cr) const;
+
+    int m_order;
+    std::vector<std::int32_t> m_cells;
+    std::vector<std::string> m_names;
+    double m_cell;
+};
+
+} // namespace vexmo
