@@ -2,7 +2,6 @@
 // re-seeded from the clock before every draw. Run one case per process
 // (--benchmark_filter) for a meaningful peak_rss_mb.
 #include <benchmark/benchmark.h>
-
 #include <filesystem>
 #include <sys/resource.h>
 
@@ -25,49 +24,43 @@ public:
     std::uintmax_t bytes = 0;
 };
 
-void fill(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
-          std::vector<int> counts)
+std::vector<DesignVariable> named(const std::vector<int>& counts)
 {
-    levels = std::move(counts);
-    labels.clear();
-    for (std::size_t i = 0; i < levels.size(); ++i)
-        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), "Variable"));
+    std::vector<DesignVariable> variables;
+    for (const int levels : counts)
+        variables.push_back({"Variable", levels, {}});
+    return variables;
 }
 
-DesignParameters largest(std::int16_t kind)
+DesignParameters largest(DesignKind kind)
 {
     DesignParameters p;
     p.DesignType = kind;
     switch (kind) {
-    case BetweenSubjects:
+    case DesignKind::BetweenSubjects:
         p.NumberOfParticipants = 100;
-        p.NumberOfVariables = 10;
-        fill(p.VariableLevels, p.VariableLabels, "V", std::vector<int>(10, 2));
+        p.Variables = named(std::vector<int>(10, 2));
         break;
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         p.NumberOfParticipants = 1000;
-        p.NumberOfVariables = 5;
-        fill(p.VariableLevels, p.VariableLabels, "V", {10, 10, 7, 7, 2});
+        p.Variables = named({10, 10, 7, 7, 2});
         break;
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         p.NumberOfParticipants = 100;
-        p.NumberOfBetweenVariables = 3;
-        p.NumberOfWithinVariables = 5;
-        fill(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", {2, 2, 2});
-        fill(p.WithinVariableLevels, p.WithinVariableLabels, "WV", {10, 10, 7, 7, 2});
+        p.BetweenVariables = named({2, 2, 2});
+        p.WithinVariables = named({10, 10, 7, 7, 2});
         break;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         p.LatinSquareSize = 500;
-        p.LatinSquareFormat = 1;
+        p.LatinSquareFormat = LatinSquareSymbols::Numbers;
         break;
     }
     return p;
 }
 
-template <typename Source>
-void generate(benchmark::State& state)
+template <typename Source> void generate(benchmark::State& state)
 {
-    const auto kind = static_cast<std::int16_t>(state.range(0));
+    const auto kind = static_cast<DesignKind>(state.range(0));
     SizingHost host;
     Source random(12345);
     for (auto _ : state) {

@@ -13,13 +13,14 @@
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
 #include "cli/DesignRequest.h"
-#include "cli/DesignTable.h"
-#include "cli/JsonDocument.h"
 #include "cli/OptionValues.h"
+#include "design/DesignValidation.h"
 #include "design/RandomSource.h"
-#include "generation/DesignSize.h"
+#include "generation/DesignWriters.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
+#include "generation/ListingCheck.h"
+#include "platform/Yield.h"
 
 using namespace vexmo;
 using namespace vexmo::cli;
@@ -36,54 +37,19 @@ constexpr std::size_t kMaxArguments = 64;
     std::abort();
 }
 
-bool within(int value, int low, int high)
-{
-    return value >= low && value <= high;
-}
-
-void checkVariables(const std::vector<VariableChoice>& variables, const char* kind)
-{
-    if (variables.empty() || variables.size() > 10)
-        fault(std::string("accepted ") + std::to_string(variables.size()) + " " + kind +
-              " variables");
-    for (const VariableChoice& variable : variables) {
-        if (!within(variable.levels, 2, 10))
-            fault("accepted " + std::to_string(variable.levels) + " levels");
-        if (variable.name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-            fault("accepted a name with a line break");
-        if (!isValidUtf8(variable.name))
-            fault("accepted a name that is not UTF-8");
-    }
-}
-
-// What the wizard could have produced, checked without the parser's own code.
+// What the wizard could have produced: the design's own validation refuses nothing,
+// and every name is UTF-8 text.
 void checkRequest(const DesignRequest& request)
 {
-    switch (request.designType) {
-    case BetweenSubjects:
-        if (!within(request.participants, 1, 100))
-            fault("accepted " + std::to_string(request.participants) + " participants");
-        checkVariables(request.variables, "");
-        break;
-    case WithinSubjects:
-        if (!within(request.participants, 1, 1000))
-            fault("accepted " + std::to_string(request.participants) + " participants");
-        checkVariables(request.variables, "");
-        break;
-    case SplitPlot:
-        if (!within(request.participants, 1, 100))
-            fault("accepted " + std::to_string(request.participants) + " participants");
-        checkVariables(request.betweenVariables, "between");
-        checkVariables(request.withinVariables, "within");
-        break;
-    case LatinSquare:
-        if (!within(request.size, 2, 500))
-            fault("accepted size " + std::to_string(request.size));
-        if (request.letters && request.size > 26)
-            fault("accepted letters for size " + std::to_string(request.size));
-        break;
-    default:
-        fault("accepted design type " + std::to_string(request.designType));
+    const auto refusals = ValidateDesign(request.design);
+    if (!refusals.empty())
+        fault("accepted a design that is refused: " + refusals.front().message);
+    for (const auto* loop : {&request.design.Variables, &request.design.BetweenVariables,
+                             &request.design.WithinVariables}) {
+        for (const DesignVariable& variable : *loop) {
+            if (!isValidUtf8(variable.name))
+                fault("accepted a name that is not UTF-8");
+        }
     }
     if (request.output && request.output->empty())
         fault("accepted an empty output name");
@@ -92,7 +58,8 @@ void checkRequest(const DesignRequest& request)
 void checkListing(const std::string& listing, std::uint64_t rows)
 {
     std::uint64_t lines = 0;
-    for (std::size_t start = 0; start < listing.size();) {
+    std::size_t start = 0;
+    while (start < listing.size()) {
         const std::size_t end = listing.find("\r\n", start);
         if (end == std::string::npos)
             fault("a listing line without CR LF");
@@ -107,28 +74,30 @@ void checkListing(const std::string& listing, std::uint64_t rows)
 
 void generate(const DesignRequest& request)
 {
-    DesignParameters parameters = toDesignParameters(request);
-    try {
-        CheckDesign(parameters);
-    } catch (const DesignError& error) {
-        // vexmo-cli turns this into a usage error.
-        if (std::string_view(error.what()).empty())
-            fault("a refused design without a message");
-        return;
-    }
-    const DesignSize size = SizeOfDesign(parameters);
+    const DesignSize size = SizeOfDesign(request.design);
     if (size.cells() > kMaxGeneratedCells)
         return;
     const std::uint64_t seed = request.seed.value_or(1);
     SeededRandomSource random(seed);
-    const std::string listing = GenerateListing(parameters, random);
-    checkListing(listing, size.rows);
-    const DesignTable table = readDesignTable(request, listing);
-    if (table.rows != size.rows)
-        fault("the table read back has " + std::to_string(table.rows) + " rows, not " +
+    ListingCapture host;
+    const GeneratedDesign design = GenerateDesign(request.design, random, host);
+    checkListing(host.listing, size.rows);
+    if (design.rowCount() != size.rows)
+        fault("the design has " + std::to_string(design.rowCount()) + " rows, not " +
               std::to_string(size.rows));
-    if (JsonDocument::build(request, seed, table).empty())
-        fault("an empty JSON document");
+    // The listing reads back into the design it shows.
+    const ListingCheckResult check = CheckListing(host.listing);
+    if (check.verdict != ListingCheckResult::Verdict::Holds)
+        fault("the checker refuses a generated listing: " + check.report());
+    Yield yield;
+    for (const DesignFormat format : {DesignFormat::Csv, DesignFormat::Json}) {
+        StringSink fromGenerator;
+        StringSink fromListing;
+        WriteDesign(format, design, RenderInfo{seed}, fromGenerator, yield);
+        WriteDesign(format, *check.design, RenderInfo{seed}, fromListing, yield);
+        if (fromGenerator.text().empty() || fromGenerator.text() != fromListing.text())
+            fault("a format differs between the generated design and the listing read back");
+    }
 }
 
 } // namespace

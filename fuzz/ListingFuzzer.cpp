@@ -1,30 +1,29 @@
 // Arbitrary design records, names and counts: each must be refused with a message or
-// give a listing that keeps the line rules and has the lines its size says.
-#include <fuzzer/FuzzedDataProvider.h>
-
+// give a listing that keeps the line rules, has the lines its size says and holds
+// when checked.
 #include <cstdint>
 #include <cstdlib>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <string>
 
 #include "design/DesignParameters.h"
+#include "design/DesignValidation.h"
 #include "design/RandomSource.h"
-#include "generation/DesignSize.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
+#include "generation/ListingCheck.h"
 
 using namespace vexmo;
 
 namespace {
 
-void fillLoop(FuzzedDataProvider& in, int count, std::vector<int>& levels,
-              std::vector<std::string>& labels, const char* prefix)
+void fillLoop(FuzzedDataProvider& in, std::vector<DesignVariable>& variables)
 {
     const int entries = in.ConsumeIntegralInRange(0, 12);
     for (int i = 0; i < entries; ++i) {
-        levels.push_back(in.ConsumeIntegralInRange(-1, 12));
-        labels.push_back(VariableLabel(prefix, i + 1, in.ConsumeRandomLengthString(24)));
+        const int levels = in.ConsumeIntegralInRange(-1, 12);
+        variables.push_back({in.ConsumeRandomLengthString(24), levels, {}});
     }
-    (void)count;
 }
 
 [[noreturn]] void fault(const char* what)
@@ -39,17 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider in(data, size);
     DesignParameters p;
-    p.DesignType = in.ConsumeIntegralInRange<std::int16_t>(-1, 4);
+    p.DesignType = static_cast<DesignKind>(in.ConsumeIntegralInRange<std::int16_t>(-1, 4));
     p.NumberOfParticipants = in.ConsumeIntegralInRange(-1, 1001);
-    p.NumberOfVariables = in.ConsumeIntegralInRange(-1, 11);
-    p.NumberOfBetweenVariables = in.ConsumeIntegralInRange(-1, 11);
-    p.NumberOfWithinVariables = in.ConsumeIntegralInRange(-1, 11);
-    p.LatinSquareSize = in.ConsumeIntegralInRange<std::int16_t>(-1, 501);
-    p.LatinSquareFormat = in.ConsumeIntegralInRange<std::int16_t>(-1, 2);
-    fillLoop(in, p.NumberOfVariables, p.VariableLevels, p.VariableLabels, "V");
-    fillLoop(in, p.NumberOfBetweenVariables, p.BetweenVariableLevels, p.BetweenVariableLabels,
-             "BV");
-    fillLoop(in, p.NumberOfWithinVariables, p.WithinVariableLevels, p.WithinVariableLabels, "WV");
+    p.LatinSquareSize = in.ConsumeIntegralInRange(-1, 501);
+    p.LatinSquareFormat =
+        static_cast<LatinSquareSymbols>(in.ConsumeIntegralInRange<std::int16_t>(-1, 2));
+    p.SquareMethod = static_cast<LatinSquareMethod>(in.ConsumeIntegralInRange(0, 2));
+    p.WithinOrder = static_cast<WithinSubjectsOrder>(in.ConsumeIntegralInRange(0, 2));
+    // The uniform sampler takes seconds for the largest squares; small ones show its
+    // listing as well.
+    if (p.SquareMethod == LatinSquareMethod::Uniform && p.LatinSquareSize > 30)
+        p.SquareMethod = LatinSquareMethod::Cyclic;
+    fillLoop(in, p.Variables);
+    fillLoop(in, p.BetweenVariables);
+    fillLoop(in, p.WithinVariables);
     const auto seed = in.ConsumeIntegral<std::uint64_t>();
 
     try {
@@ -78,21 +80,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t rows = SizeOfDesign(p).rows;
     std::uint64_t head = 0;
     switch (p.DesignType) {
-    case BetweenSubjects:
-        head = 5 + static_cast<std::uint64_t>(p.NumberOfVariables);
+    case DesignKind::BetweenSubjects:
+        head = 5 + static_cast<std::uint64_t>(p.NumberOfVariables());
         break;
-    case WithinSubjects:
-        head = 4 + 2 * static_cast<std::uint64_t>(p.NumberOfVariables);
+    case DesignKind::WithinSubjects:
+        head = 4 + 2 * static_cast<std::uint64_t>(p.NumberOfVariables());
         break;
-    case SplitPlot:
-        head = 4 + static_cast<std::uint64_t>(p.NumberOfBetweenVariables) +
-               2 * static_cast<std::uint64_t>(p.NumberOfWithinVariables);
+    case DesignKind::SplitPlot:
+        head = 4 + static_cast<std::uint64_t>(p.NumberOfBetweenVariables()) +
+               2 * static_cast<std::uint64_t>(p.NumberOfWithinVariables());
         break;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         head = 2;
         break;
     }
     if (lines != head + rows)
         fault("the listing does not have the lines its size says");
+    // The checker reads every listing the generators write as one that holds.
+    if (CheckListing(listing).verdict != ListingCheckResult::Verdict::Holds)
+        fault("the checker refuses a generated listing");
     return 0;
 }

@@ -7,6 +7,7 @@ function(vexmo_add_qt_library name)
     add_library(${name} STATIC ${ARGN})
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     target_compile_definitions(${name} PRIVATE QT_NO_CAST_FROM_ASCII)
+    target_link_libraries(${name} PRIVATE vexmo_warnings)
 endfunction()
 
 # The Qt services the windows share: the dialog seam, the event pump, twips, the
@@ -69,7 +70,7 @@ add_library(vexmo_gui INTERFACE)
 target_link_libraries(vexmo_gui INTERFACE vexmo_startup)
 
 add_executable(vexmo startup/main.cpp)
-target_link_libraries(vexmo PRIVATE vexmo_startup)
+target_link_libraries(vexmo PRIVATE vexmo_startup vexmo_warnings)
 
 set(VEXMO_HELP_PAGE "${PROJECT_SOURCE_DIR}/resources/help/Vexmo Help.html"
     CACHE INTERNAL "The help page, shown by the help window")

@@ -5,7 +5,7 @@
 #include "design/DesignParameters.h"
 #include "design/LatinSquares.h"
 #include "design/RandomSource.h"
-#include "generation/CounterbalancedDesigns.h"
+#include "generation/GenerateDesign.h"
 #include "platform/Yield.h"
 
 using namespace vexmo;
@@ -31,10 +31,11 @@ void uniformListingClockReseeded(benchmark::State& state)
     ClockReseededRandomSource random;
     for (auto _ : state) {
         DesignParameters p;
-        p.DesignType = LatinSquare;
+        p.DesignType = DesignKind::LatinSquare;
         p.LatinSquareSize = 500;
-        p.LatinSquareFormat = 1;
-        benchmark::DoNotOptimize(GenerateLatinSquareListing(p, LatinSquareMethod::Uniform, random));
+        p.LatinSquareFormat = LatinSquareSymbols::Numbers;
+        p.SquareMethod = LatinSquareMethod::Uniform;
+        benchmark::DoNotOptimize(GenerateListing(p, random));
     }
 }
 BENCHMARK(uniformListingClockReseeded)->Unit(benchmark::kMillisecond);

@@ -24,12 +24,11 @@ QString largestListing()
 {
     using namespace vexmo;
     DesignParameters p;
-    p.DesignType = WithinSubjects;
+    p.DesignType = DesignKind::WithinSubjects;
     p.NumberOfParticipants = 1000;
-    p.NumberOfVariables = 5;
-    p.VariableLevels = {10, 10, 7, 7, 2};
+    const int levels[] = {10, 10, 7, 7, 2};
     for (int i = 0; i < 5; ++i)
-        p.VariableLabels.push_back(VariableLabel("V", i + 1, "Variable " + std::to_string(i + 1)));
+        p.Variables.push_back({"Variable " + std::to_string(i + 1), levels[i], {}});
     SeededRandomSource random(1);
     return QString::fromStdString(GenerateListing(p, random));
 }

@@ -8,15 +8,14 @@
 
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
-#include "design/LevelLimit.h"
+#include "design/DesignLimits.h"
+#include "design/DesignValidation.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "vexmo/Version.h"
 
 namespace vexmo::cli {
 
 namespace {
-
-constexpr int kMaxVariables = 10;
 
 std::string versionText()
 {
@@ -26,7 +25,7 @@ std::string versionText()
 struct Command
 {
     const char* name;
-    std::int16_t designType;
+    DesignKind designType;
     const char* description;
     const char* notes; // the help's closing text, before the example
     const char* example;
@@ -38,7 +37,7 @@ constexpr const char* kVariableNotes =
     "for the shell. LEVELS is 2 to 10.\n";
 
 constexpr std::array<Command, 4> kCommands{{
-    {"between-subjects", BetweenSubjects,
+    {"between-subjects", DesignKind::BetweenSubjects,
      "Every participant gets one condition (one combination of levels); participants are "
      "assigned to the conditions at random, the same number to each.",
      "A variable may have more than 2 levels only while the participants per condition\n"
@@ -46,7 +45,7 @@ constexpr std::array<Command, 4> kCommands{{
      "CSV columns: participant, then one per variable (the participant's level).\n",
      "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
      "--seed 42"},
-    {"within-subjects", WithinSubjects,
+    {"within-subjects", DesignKind::WithinSubjects,
      "Every participant goes through every condition, by default each in an independent "
      "random order; --order latin or balanced counterbalances the orders instead.",
      "A variable may have more than 2 levels only while the product of the levels, later\n"
@@ -55,7 +54,7 @@ constexpr std::array<Command, 4> kCommands{{
      "that condition); one row per participant and position.\n",
      "vexmo-cli within-subjects --participants 12 --variable Time=2 --variable \"Task type=3\" "
      "--seed 42"},
-    {"split-plot", SplitPlot,
+    {"split-plot", DesignKind::SplitPlot,
      "Participants are assigned at random to the combinations of the between-subject "
      "variables, and each gets a random order of the within-subject conditions.",
      "A between variable may have more than 2 levels only while the participants per\n"
@@ -65,7 +64,7 @@ constexpr std::array<Command, 4> kCommands{{
      "within variable (names empty: BV1, ..., WV1, ...); a row per participant and position.\n",
      "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
      "--seed 42"},
-    {"latin-square", LatinSquare,
+    {"latin-square", DesignKind::LatinSquare,
      "A Latin square of order 2 to 500, shown in letters or numbers: by default a cyclic "
      "square with its columns and rows in random order; --method uniform or balanced draws "
      "it otherwise.",
@@ -192,17 +191,17 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
 
 std::string commandFooter(const Command& command)
 {
-    std::string footer = command.designType == LatinSquare ? "" : kVariableNotes;
+    std::string footer = command.designType == DesignKind::LatinSquare ? "" : kVariableNotes;
     footer += command.notes;
     footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
-    if (command.designType == LatinSquare) {
+    if (command.designType == DesignKind::LatinSquare) {
         footer += "Methods (--method), and when to use which:\n";
         footer += indentedParagraphs(LatinSquareMethodHelp());
         footer += "JSON records a method other than cyclic as \"method\" in \"parameters\".\n\n";
         footer += std::string("Examples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli latin-square --size 6 --method uniform --seed 42\n"
                   "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n";
-    } else if (command.designType == WithinSubjects) {
+    } else if (command.designType == DesignKind::WithinSubjects) {
         footer += "Orders (--order), and when to use which:\n";
         footer += indentedParagraphs(WithinSubjectsOrderHelp());
         footer += "The warning goes to standard error; the design is written all the same.\n"
@@ -239,66 +238,159 @@ const std::string& required(const std::vector<std::string>& values, const Comman
     return single(values, option);
 }
 
-// The variables of one of the wizard's variable loops. A level count above 2 is allowed
-// only as far as the wizard offers it: the product of the levels, the later variables
-// counted at 2 (times the participants where they multiply the design), stays below
-// 10000.
-std::vector<VariableChoice> readVariables(const std::vector<std::string>& values,
-                                          const Command& command, const char* option,
-                                          const char* kind, int participantFactor)
+// The refusal of a design about one field (and, for a variable, about that loop and
+// variable), if any: the command line reports what the design's own validation finds.
+std::optional<DesignRefusal> refusalAbout(const DesignParameters& design,
+                                          std::initializer_list<DesignField> fields,
+                                          VariableLoop loop = VariableLoop::None, int variable = 0)
 {
-    const std::string allowed = std::string("1 to ") + std::to_string(kMaxVariables) + " " + kind +
-                                "variables, each as NAME=LEVELS";
+    for (DesignRefusal& refusal : ValidateDesign(design)) {
+        if (refusal.loop != loop || refusal.variable != variable)
+            continue;
+        for (const DesignField field : fields) {
+            if (refusal.field == field)
+                return std::move(refusal);
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<DesignVariable>& variablesOf(DesignParameters& design, VariableLoop loop)
+{
+    switch (loop) {
+    case VariableLoop::Between:
+        return design.BetweenVariables;
+    case VariableLoop::Within:
+        return design.WithinVariables;
+    case VariableLoop::Variables:
+    case VariableLoop::None:
+        break;
+    }
+    return design.Variables;
+}
+
+// The variables of one of the wizard's variable loops, read in the order given: each is
+// checked as the wizard offers it, the variables after it counted at the lowest level
+// count, so that the first variable the limit on level counts refuses is named.
+void readVariables(DesignParameters& design, VariableLoop loop,
+                   const std::vector<std::string>& values, const Command& command,
+                   const char* option, const char* kind)
+{
+    const CountRange counts = kDesignLimits.variables;
+    const std::string allowed = std::to_string(counts.low) + " to " + std::to_string(counts.high) +
+                                " " + kind + "variables, each as NAME=LEVELS";
     if (values.empty())
         throw usageError(std::string(command.name) + " needs " + option + ": " + allowed);
-    if (values.size() > kMaxVariables) {
+    std::vector<DesignVariable>& variables = variablesOf(design, loop);
+    variables.assign(values.size(), DesignVariable{{}, kDesignLimits.levels.low, {}});
+    if (refusalAbout(design, {DesignField::VariableCount}, loop)) {
         throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
                          " times; a design has " + allowed);
     }
-    std::vector<VariableChoice> variables;
-    std::vector<int> entered;
     const int count = static_cast<int>(values.size());
     for (int i = 0; i < count; ++i) {
         const std::string& value = values[static_cast<std::size_t>(i)];
-        VariableChoice variable = parseVariable(option, value);
-        const int offered = MaxLevelsOffered(entered, count, participantFactor);
-        if (variable.levels > offered) {
-            std::string reason = "the product of the levels";
-            if (participantFactor > 1)
-                reason +=
-                    " times " + std::to_string(participantFactor) + " participants per condition";
-            throw usageError(std::string(option) + " " + quotedValue(value) + ": " + kind +
-                             "variable " + std::to_string(i + 1) + " of " + std::to_string(count) +
-                             " can have at most " + std::to_string(offered) + " levels here, not " +
-                             std::to_string(variable.levels) + " (" + reason +
-                             ", later variables counted at 2, must stay below 10000)");
-        }
-        entered.push_back(variable.levels);
-        variables.push_back(std::move(variable));
+        variables[static_cast<std::size_t>(i)] = parseVariable(option, value);
+        const auto refusal = refusalAbout(
+            design, {DesignField::VariableLevels, DesignField::LevelsOffered}, loop, i + 1);
+        if (!refusal)
+            continue;
+        if (refusal->field == DesignField::VariableLevels)
+            throw levelsError(option, value,
+                              {static_cast<int>(refusal->low), static_cast<int>(refusal->high)});
+        std::string reason = "the product of the levels";
+        const bool perCondition =
+            loop != VariableLoop::Within && design.DesignType != DesignKind::WithinSubjects;
+        if (perCondition && design.NumberOfParticipants > 1)
+            reason += " times " + std::to_string(design.NumberOfParticipants) +
+                      " participants per condition";
+        throw usageError(std::string(option) + " " + quotedValue(value) + ": " + kind +
+                         "variable " + std::to_string(i + 1) + " of " + std::to_string(count) +
+                         " can have at most " + std::to_string(refusal->high) +
+                         " levels here, not " + std::to_string(refusal->value) + " (" + reason +
+                         ", later variables counted at " +
+                         std::to_string(kDesignLimits.levels.low) + ", must stay below " +
+                         std::to_string(static_cast<int>(kDesignLimits.levelProduct)) + ")");
     }
-    return variables;
 }
 
-OutputFormat readFormat(const std::vector<std::string>& values)
+DesignFormat readFormat(const std::vector<std::string>& values)
 {
     if (values.empty())
-        return OutputFormat::Listing;
+        return DesignFormat::Listing;
     const std::string& value = single(values, "--format");
-    if (value == "listing")
-        return OutputFormat::Listing;
-    if (value == "csv")
-        return OutputFormat::Csv;
-    if (value == "json")
-        return OutputFormat::Json;
+    if (const auto format = DesignFormatFromName(value))
+        return *format;
     throw usageError("--format " + quotedValue(value) +
                      ": the format must be listing, csv or json");
+}
+
+// --participants, as the design's kind counts them.
+void readParticipants(DesignParameters& design, const Command& command, const RawOptions& raw)
+{
+    const char* what = design.DesignType == DesignKind::WithinSubjects
+                           ? "the number of participants"
+                           : "the number of participants per condition";
+    const CountRange allowed = ParticipantRange(design.DesignType);
+    const std::string& value =
+        required(raw.participants, command, "--participants",
+                 std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
+                     " to " + std::to_string(allowed.high));
+    const auto number = parseWholeNumber(value);
+    design.NumberOfParticipants =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    if (!number || refusalAbout(design, {DesignField::Participants}))
+        throw countError("--participants", value, what, allowed);
+}
+
+void readSquare(DesignParameters& design, const Command& command, const RawOptions& raw)
+{
+    const char* what = "the size of the Latin square";
+    const CountRange allowed = kDesignLimits.squareSize;
+    const std::string& value =
+        required(raw.size, command, "--size",
+                 std::string(what) + ", a whole number from " + std::to_string(allowed.low) +
+                     " to " + std::to_string(allowed.high));
+    const auto number = parseWholeNumber(value);
+    design.LatinSquareSize =
+        static_cast<int>(std::min<std::uint64_t>(number.value_or(0), 1u << 30));
+    if (!number || refusalAbout(design, {DesignField::SquareSize}))
+        throw countError("--size", value, what, allowed);
+    design.LatinSquareFormat = LettersFit(design.LatinSquareSize) ? LatinSquareSymbols::Letters
+                                                                  : LatinSquareSymbols::Numbers;
+    if (!raw.symbols.empty()) {
+        const std::string& symbols = single(raw.symbols, "--symbols");
+        if (symbols == "letters") {
+            design.LatinSquareFormat = LatinSquareSymbols::Letters;
+            if (const auto refusal = refusalAbout(design, {DesignField::Symbols})) {
+                throw usageError("--symbols \"letters\": letters go up to a size of " +
+                                 std::to_string(refusal->high) + ", not " +
+                                 std::to_string(design.LatinSquareSize) +
+                                 "; a larger square is shown in numbers");
+            }
+        } else if (symbols == "numbers") {
+            design.LatinSquareFormat = LatinSquareSymbols::Numbers;
+        } else {
+            throw usageError("--symbols " + quotedValue(symbols) +
+                             ": the symbols must be letters or numbers");
+        }
+    }
+    if (!raw.method.empty()) {
+        const std::string& method = single(raw.method, "--method");
+        const auto chosen = LatinSquareMethodFromName(method);
+        if (!chosen) {
+            throw usageError("--method " + quotedValue(method) +
+                             ": the method must be cyclic, uniform or balanced");
+        }
+        design.SquareMethod = *chosen;
+    }
 }
 
 DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 {
     DesignRequest request;
-    request.designType = command.designType;
-    request.command = command.name;
+    DesignParameters& design = request.design;
+    design.DesignType = command.designType;
     request.format = readFormat(raw.format);
     if (!raw.seed.empty())
         request.seed = parseSeed("--seed", single(raw.seed, "--seed"));
@@ -310,33 +402,20 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
     }
 
     switch (command.designType) {
-    case BetweenSubjects:
-    case SplitPlot: {
-        const char* what = "the number of participants per condition";
-        request.participants =
-            parseCount("--participants",
-                       required(raw.participants, command, "--participants",
-                                std::string(what) + ", a whole number from 1 to 100"),
-                       1, 100, what);
-        if (command.designType == BetweenSubjects) {
-            request.variables =
-                readVariables(raw.variables, command, "--variable", "", request.participants);
-        } else {
-            request.betweenVariables = readVariables(raw.between, command, "--between",
-                                                     "between subject ", request.participants);
-            request.withinVariables =
-                readVariables(raw.within, command, "--within", "within subject ", 1);
-        }
+    case DesignKind::BetweenSubjects:
+        readParticipants(design, command, raw);
+        readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         break;
-    }
-    case WithinSubjects: {
-        const char* what = "the number of participants";
-        request.participants =
-            parseCount("--participants",
-                       required(raw.participants, command, "--participants",
-                                std::string(what) + ", a whole number from 1 to 1000"),
-                       1, 1000, what);
-        request.variables = readVariables(raw.variables, command, "--variable", "", 1);
+    case DesignKind::SplitPlot:
+        readParticipants(design, command, raw);
+        readVariables(design, VariableLoop::Between, raw.between, command, "--between",
+                      "between subject ");
+        readVariables(design, VariableLoop::Within, raw.within, command, "--within",
+                      "within subject ");
+        break;
+    case DesignKind::WithinSubjects:
+        readParticipants(design, command, raw);
+        readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         if (!raw.order.empty()) {
             const std::string& order = single(raw.order, "--order");
             const auto chosen = WithinSubjectsOrderFromName(order);
@@ -344,47 +423,16 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
                 throw usageError("--order " + quotedValue(order) +
                                  ": the order must be random, latin or balanced");
             }
-            request.order = *chosen;
+            design.WithinOrder = *chosen;
         }
         break;
-    }
-    case LatinSquare: {
-        const char* what = "the size of the Latin square";
-        request.size = parseCount("--size",
-                                  required(raw.size, command, "--size",
-                                           std::string(what) + ", a whole number from 2 to 500"),
-                                  2, 500, what);
-        request.letters = request.size <= 26;
-        if (!raw.symbols.empty()) {
-            const std::string& symbols = single(raw.symbols, "--symbols");
-            if (symbols == "letters") {
-                if (request.size > 26) {
-                    throw usageError("--symbols \"letters\": letters go up to a size of 26, not " +
-                                     std::to_string(request.size) +
-                                     "; a larger square is shown in numbers");
-                }
-                request.letters = true;
-            } else if (symbols == "numbers") {
-                request.letters = false;
-            } else {
-                throw usageError("--symbols " + quotedValue(symbols) +
-                                 ": the symbols must be letters or numbers");
-            }
-        }
-        if (!raw.method.empty()) {
-            const std::string& method = single(raw.method, "--method");
-            const auto chosen = LatinSquareMethodFromName(method);
-            if (!chosen) {
-                throw usageError("--method " + quotedValue(method) +
-                                 ": the method must be cyclic, uniform or balanced");
-            }
-            request.method = *chosen;
-        }
+    case DesignKind::LatinSquare:
+        readSquare(design, command, raw);
         break;
     }
-    default:
-        break;
-    }
+    // Whatever the options cannot tell alone, above all the size of the whole design.
+    if (const auto refusals = ValidateDesign(design); !refusals.empty())
+        throw usageError(refusals.front().message);
     return request;
 }
 
@@ -421,14 +469,14 @@ struct Application
                 app.add_subcommand(command.name, wrapped(command.description, kDescriptionWidth));
             commands[i] = sub;
             switch (command.designType) {
-            case BetweenSubjects:
+            case DesignKind::BetweenSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
                                "Participants per condition, 1 to 100.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
                                "A variable and its number of levels (2 to 10); give 1 to 10 "
                                "of them. The name may be empty or hold blanks.");
                 break;
-            case WithinSubjects:
+            case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
                                "Number of participants, 1 to 1000.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
@@ -439,7 +487,7 @@ struct Application
                                "or balanced: participant p takes row p of a Latin or Williams "
                                "square (see below).");
                 break;
-            case SplitPlot:
+            case DesignKind::SplitPlot:
                 addValueOption(sub, "--participants", raw.participants, "N",
                                "Participants per between-subject condition, 1 to 100.");
                 addValueOption(sub, "--between", raw.between, "NAME=LEVELS",
@@ -449,7 +497,7 @@ struct Application
                                "A within-subject variable and its levels (2 to 10); 1 to 10 "
                                "of them.");
                 break;
-            case LatinSquare:
+            case DesignKind::LatinSquare:
                 addValueOption(sub, "--size", raw.size, "N", "Order of the square, 2 to 500.");
                 addValueOption(sub, "--symbols", raw.symbols, "letters|numbers",
                                "Letters (up to size 26, the default there) or numbers (the "
@@ -457,8 +505,6 @@ struct Application
                 addValueOption(sub, "--method", raw.method, "cyclic|uniform|balanced",
                                "cyclic (default): shuffled cyclic square; uniform: any square "
                                "equally likely; balanced: Williams design (see below).");
-                break;
-            default:
                 break;
             }
             addCommonOptions(sub, raw);
@@ -610,9 +656,10 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
             message +=
                 "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
             // The two ways of counterbalancing are easily mixed up.
-            if (command->designType != LatinSquare && message.find("--method") != std::string::npos)
+            if (command->designType != DesignKind::LatinSquare &&
+                message.find("--method") != std::string::npos)
                 message += "; --method is an option of latin-square";
-            if (command->designType != WithinSubjects &&
+            if (command->designType != DesignKind::WithinSubjects &&
                 message.find("--order") != std::string::npos)
                 message += "; --order is an option of within-subjects";
         }

@@ -11,20 +11,18 @@
 
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
-#include "cli/CsvWriter.h"
-#include "cli/DesignTable.h"
 #include "cli/Interruption.h"
-#include "cli/JsonDocument.h"
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
-#include "generation/DesignSize.h"
+#include "generation/DesignWriters.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "generation/ListingCheck.h"
 #include "platform/GenerationHost.h"
+#include "platform/Yield.h"
 
 namespace vexmo::cli {
 
@@ -35,31 +33,20 @@ void printError(const std::string& message)
     std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(message).c_str());
 }
 
+// The listing is the desktop program's own: written by the generation frame into its
+// temporary file and streamed from there. Every other format is written from the
+// generated design.
 void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& out)
 {
-    const bool listingWanted = request.format == OutputFormat::Listing;
-    std::string listing;
-    {
-        // The record and its tables live only as long as the generation.
-        DesignParameters parameters = toDesignParameters(request);
-        SeededRandomSource random(seed);
-        ListingHandOver host(listingWanted ? &out : nullptr);
-        if (request.designType == LatinSquare)
-            GenerateLatinSquare(parameters, request.method, random, host);
-        else if (request.designType == WithinSubjects)
-            GenerateWithinSubjects(parameters, request.order, random, host);
-        else
-            GenerateDesign(parameters, random, host);
-        listing = host.takeListing();
-    }
-    if (listingWanted)
+    SeededRandomSource random(seed);
+    ListingHandOver host(out);
+    if (request.format == DesignFormat::Listing) {
+        GenerateDesign(request.design, random, host);
         return;
-    const DesignTable table = readDesignTable(request, listing);
-    std::string().swap(listing);
-    if (request.format == OutputFormat::Csv)
-        CsvWriter::write(request, table, out);
-    else
-        out.write(JsonDocument::build(request, seed, table));
+    }
+    const GeneratedDesign design = GenerateDesignData(request.design, random, host);
+    Yield yield(&host);
+    WriteDesign(request.format, design, RenderInfo{seed}, out, yield);
 }
 
 // The largest listing Vexmo writes is about 60 MB; anything over twice that is no
@@ -123,12 +110,6 @@ int CommandLineTool::run(int argc, const char* const* argv)
         if (commandLine.checkFile)
             return checkListingFile(*commandLine.checkFile);
         const DesignRequest& request = commandLine.request;
-        try {
-            // The core's own check: above all, the size limit of the output.
-            CheckDesign(toDesignParameters(request));
-        } catch (const DesignError& error) {
-            throw usageError(error.what());
-        }
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
         Interruption::install();
@@ -137,11 +118,8 @@ int CommandLineTool::run(int argc, const char* const* argv)
             writeDesign(request, seed, out);
             out.commit();
         }
-        if (request.designType == WithinSubjects) {
-            if (const auto warning =
-                    CounterbalancingWarning(toDesignParameters(request), request.order))
-                std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
-        }
+        if (const auto warning = CounterbalancingWarning(request.design))
+            std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
         if (!request.seed)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));
         return kExitSuccess;

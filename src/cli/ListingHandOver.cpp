@@ -21,10 +21,6 @@ void ListingHandOver::processEvents(const GenerationProgress&)
 
 void ListingHandOver::handOver(const std::filesystem::path& listingFile)
 {
-    if (!m_out) {
-        m_listing = ReadWholeFile(listingFile);
-        return;
-    }
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         std::fopen(listingFile.c_str(), "rb"), &std::fclose);
     if (!file)
@@ -33,7 +29,7 @@ void ListingHandOver::handOver(const std::filesystem::path& listingFile)
     std::vector<char> chunk(1 << 20);
     std::size_t count = 0;
     while ((count = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-        m_out->write(std::string_view(chunk.data(), count));
+        m_out.write(std::string_view(chunk.data(), count));
     if (std::ferror(file.get()))
         throw GenerationError("Cannot read the listing \"" + listingFile.string() +
                               "\": " + std::strerror(errno));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 
 #include "platform/GenerationHost.h"
 
@@ -9,24 +8,19 @@ namespace vexmo::cli {
 
 class OutputFile;
 
-// Takes the finished listing from the generator: streamed straight into the output
-// when the listing itself is wanted (the largest run to tens of megabytes), or kept
-// as text for the CSV and JSON forms, which are read from it.
+// Takes the finished listing from the generator and streams it straight into the
+// output (the largest run to tens of megabytes).
 class ListingHandOver final : public GenerationHost
 {
 public:
-    // With `out`, the listing goes there; without it, it is kept.
-    explicit ListingHandOver(OutputFile* out) : m_out(out) {}
+    explicit ListingHandOver(OutputFile& out) : m_out(out) {}
 
     void handOver(const std::filesystem::path& listingFile) override;
     // Ends the generation when vexmo-cli is interrupted.
     void processEvents(const GenerationProgress& progress) override;
 
-    std::string takeListing() { return std::move(m_listing); }
-
 private:
-    OutputFile* m_out;
-    std::string m_listing;
+    OutputFile& m_out;
 };
 
 } // namespace vexmo::cli

@@ -1,9 +1,11 @@
 #include "cli/OptionValues.h"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
 #include "cli/CliError.h"
+#include "design/DesignValidation.h"
 
 namespace vexmo::cli {
 
@@ -123,17 +125,20 @@ std::string singleLine(std::string_view text)
     return escaped(text, false);
 }
 
-int parseCount(std::string_view option, std::string_view value, int low, int high,
-               std::string_view what)
+std::optional<std::uint64_t> parseWholeNumber(std::string_view value)
 {
     std::uint64_t number = 0;
-    if (!parseDigits(value, number) || number < static_cast<std::uint64_t>(low) ||
-        number > static_cast<std::uint64_t>(high)) {
-        throw usageError(prefixed(option, value) + std::string(what) +
-                         " must be a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-    }
-    return static_cast<int>(number);
+    if (!parseDigits(value, number))
+        return std::nullopt;
+    return number;
+}
+
+CliError countError(std::string_view option, std::string_view value, std::string_view what,
+                    CountRange allowed)
+{
+    return usageError(prefixed(option, value) + std::string(what) +
+                      " must be a whole number from " + std::to_string(allowed.low) + " to " +
+                      std::to_string(allowed.high));
 }
 
 std::uint64_t parseSeed(std::string_view option, std::string_view value)
@@ -146,7 +151,15 @@ std::uint64_t parseSeed(std::string_view option, std::string_view value)
     return seed;
 }
 
-VariableChoice parseVariable(std::string_view option, std::string_view value)
+CliError levelsError(std::string_view option, std::string_view value, CountRange allowed)
+{
+    return usageError(prefixed(option, value) +
+                      "the number of levels (after the last \"=\") must be a whole number "
+                      "from " +
+                      std::to_string(allowed.low) + " to " + std::to_string(allowed.high));
+}
+
+DesignVariable parseVariable(std::string_view option, std::string_view value)
 {
     const std::size_t equals = value.rfind('=');
     if (equals == std::string_view::npos) {
@@ -154,21 +167,18 @@ VariableChoice parseVariable(std::string_view option, std::string_view value)
                          "give the variable as NAME=LEVELS, for example " +
                          quotedValue(std::string(value) + "=2"));
     }
-    VariableChoice variable;
+    DesignVariable variable;
     variable.name = std::string(value.substr(0, equals));
-    if (variable.name.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+    if (NameHoldsLineBreak(variable.name))
         throw usageError(prefixed(option, value) + "a variable name cannot hold a line break");
     if (!isValidUtf8(variable.name))
         throw usageError(prefixed(option, value) + "a variable name must be UTF-8 text");
 
-    const std::string_view levels = value.substr(equals + 1);
     std::uint64_t number = 0;
-    if (!parseDigits(levels, number) || number < 2 || number > 10) {
-        throw usageError(prefixed(option, value) +
-                         "the number of levels (after the last \"=\") must be a whole number "
-                         "from 2 to 10");
-    }
-    variable.levels = static_cast<int>(number);
+    if (!parseDigits(value.substr(equals + 1), number))
+        throw levelsError(option, value, kDesignLimits.levels);
+    // Far beyond any range, and still an int.
+    variable.levels = static_cast<int>(std::min<std::uint64_t>(number, 1u << 30));
     return variable;
 }
 

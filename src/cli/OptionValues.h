@@ -1,27 +1,37 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/DesignRequest.h"
+#include "cli/CliError.h"
+#include "design/DesignLimits.h"
 
 namespace vexmo::cli {
 
 // Readers of option values. Each refuses a bad value with a usage error whose one line
 // names the option, the value as given and what is allowed.
 
-// A whole number written in decimal digits only, within [low, high]; `what` says what
+// A whole number written in decimal digits only, or nothing (too large counts as
+// nothing too).
+std::optional<std::uint64_t> parseWholeNumber(std::string_view value);
+
+// The usage error for a count that is no whole number in `allowed`; `what` says what
 // it counts ("the number of participants per condition").
-int parseCount(std::string_view option, std::string_view value, int low, int high,
-               std::string_view what);
+CliError countError(std::string_view option, std::string_view value, std::string_view what,
+                    CountRange allowed);
 
 // A seed: decimal digits, 0 to 2^64 - 1.
 std::uint64_t parseSeed(std::string_view option, std::string_view value);
 
 // NAME=LEVELS, split at the last "=": the name may be empty and hold blanks, commas,
-// "=" and any UTF-8, but no line break; LEVELS is 2 to 10.
-VariableChoice parseVariable(std::string_view option, std::string_view value);
+// "=" and any UTF-8, but no line break; LEVELS is a whole number (its range is the
+// design's to check: levelsError).
+DesignVariable parseVariable(std::string_view option, std::string_view value);
+
+// The usage error for a variable whose level count is out of `allowed`.
+CliError levelsError(std::string_view option, std::string_view value, CountRange allowed);
 
 // The value in double quotes for an error line: quotes, backslashes, control
 // characters and bytes that are not UTF-8 are escaped, so the line stays one line.

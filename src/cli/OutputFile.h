@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "generation/DesignWriters.h"
+
 namespace vexmo::cli {
 
 // Where vexmo-cli's output goes: standard output, or a file that is replaced
@@ -15,7 +17,7 @@ namespace vexmo::cli {
 // clean up) leaves nothing in the user's folder. A file the user may not write is
 // refused, as the shell's `>` would refuse it. Every failure throws an output error
 // (CliError, status 1).
-class OutputFile
+class OutputFile final : public TextSink
 {
 public:
     // Standard output.
@@ -27,7 +29,7 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    void write(std::string_view text);
+    void write(std::string_view text) override;
     void commit();
 
 private:

@@ -1,6 +1,5 @@
 #include "design/CounterbalancedOrders.h"
 
-#include "design/DesignParameters.h"
 #include "design/RandomizeOrder.h"
 
 namespace vexmo {
@@ -9,12 +8,10 @@ namespace {
 
 std::vector<std::int32_t> drawPermutation(RandomSource& random, Yield& yield, std::int64_t n)
 {
-    // RandomizeOrder leaves its result in a record; a scratch one keeps the caller's
-    // RandomOrder untouched.
-    DesignParameters scratch;
-    RandomizeOrder(scratch, random, yield, n);
-    scratch.RandomOrder.resize(static_cast<std::size_t>(n));
-    return std::move(scratch.RandomOrder);
+    std::vector<std::int32_t> order;
+    RandomizeOrder(order, random, yield, n);
+    order.resize(static_cast<std::size_t>(n));
+    return order;
 }
 
 std::int64_t modulo(std::int64_t value, std::int64_t n)

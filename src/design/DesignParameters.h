@@ -2,15 +2,13 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include "design/Matrix.h"
 
 namespace vexmo {
 
-class Yield;
-
-enum DesignTypeValue : std::int16_t
+// The four designs. The values are those the wizard's design choice stores.
+enum class DesignKind : std::int16_t
 {
     BetweenSubjects = 0,
     WithinSubjects = 1,
@@ -18,56 +16,103 @@ enum DesignTypeValue : std::int16_t
     LatinSquare = 3,
 };
 
-// The one record of the chosen design: what the wizard (or the command line)
-// captured, the counts derived from it and the generators' working tables.
-// Field names are those every part of the program refers to.
-struct DesignParameters
+// How a Latin square shows its symbols (the values the wizard stores).
+enum class LatinSquareSymbols : std::int16_t
 {
-    std::int16_t DesignType = BetweenSubjects;
-    int NumberOfVariables = 0;
-    int NumberOfBetweenVariables = 0;
-    int NumberOfWithinVariables = 0;
-    std::int64_t NumberOfConditions = 0;
-    std::int64_t NumberOfBetweenConditions = 0;
-    std::int64_t NumberOfWithinConditions = 0;
-    std::int16_t LatinSquareSize = 0;
-    int NumberOfParticipants = 0;
-    int CurrentLevels = 0;
-    std::int64_t LevelSpan = 0;
-    std::int64_t TotalParticipants = 0;
-    std::int64_t LevelRun = 0;
-    std::int64_t RandomDraw = 0;
-    std::string OutputLine;
-    int SplitPlotPart = 0;
-    std::int64_t OrderCount = 0;
-    std::int64_t SlotIndex = 0;
-    std::string BetweenPartLine;
-    std::string WithinPartLine;
-    CellMatrix DesignMatrix;
-    CellMatrix ColumnShuffledMatrix;
-    CellMatrix ShuffledMatrix;
-    std::vector<int> VariableLevels;
-    CellMatrix ConditionLevels;
-    std::vector<std::int32_t> RandomOrder;
-    std::vector<std::uint8_t> UsedValues;
-    std::vector<int> BetweenVariableLevels;
-    std::vector<int> WithinVariableLevels;
-    int MaxLevels = 2;
-    double LevelProduct = 0.0;
-    std::int16_t LatinSquareFormat = 0;
-    std::int16_t CurrentVariable = 0;
-    std::vector<std::string> VariableLabels;
-    std::string DesignTitle;
-    std::vector<std::string> BetweenVariableLabels;
-    std::vector<std::string> WithinVariableLabels;
+    Letters = 0,
+    Numbers = 1,
 };
 
-// Sets NumberOfConditions, NumberOfBetweenConditions or NumberOfWithinConditions
-// (by DesignType and SplitPlotPart) to the product of the level counts.
-void CalculateNumberOfConditions(DesignParameters& parameters, Yield& yield);
+// How the Latin-square design draws its square.
+enum class LatinSquareMethod
+{
+    Cyclic,   // the cyclic square with shuffled columns and rows (the desktop program's)
+    Uniform,  // uniformly from all Latin squares of the order
+    Balanced, // a Williams design: n rows for even n, 2n for odd n
+};
+
+// How the within-subjects design orders the conditions of each participant.
+enum class WithinSubjectsOrder
+{
+    Random,   // an independent random order per participant (the desktop program's)
+    Latin,    // participant p takes row p of a randomized cyclic square
+    Balanced, // participant p takes row p of a randomized Williams square
+};
+
+// One independent variable as the user entered it.
+struct DesignVariable
+{
+    std::string name; // as typed; may be empty, never holds a line break
+    int levels = 2;   // 2 to 10
+    // The names of the levels 1 .. levels; empty while the levels are only numbered.
+    std::vector<std::string> levelLabels;
+};
+
+// The one description of a design: what the wizard (or the command line) asked for,
+// and the counts that follow from it. Generators keep their working tables elsewhere
+// (GenerationContext, GeneratedDesign), so a DesignParameters is a plain value.
+// The rules a design must keep are in DesignLimits.h; ValidateDesign checks them.
+struct DesignParameters
+{
+    DesignKind DesignType = DesignKind::BetweenSubjects;
+    // Between subjects and split plot: participants per (between) condition, 1 to 100;
+    // within subjects: participants in all, 1 to 1000.
+    int NumberOfParticipants = 0;
+    std::vector<DesignVariable> Variables;        // between or within subjects
+    std::vector<DesignVariable> BetweenVariables; // split plot
+    std::vector<DesignVariable> WithinVariables;  // split plot
+    int LatinSquareSize = 0;                      // 2 to 500
+    LatinSquareSymbols LatinSquareFormat = LatinSquareSymbols::Letters;
+    LatinSquareMethod SquareMethod = LatinSquareMethod::Cyclic;
+    WithinSubjectsOrder WithinOrder = WithinSubjectsOrder::Random;
+
+    int NumberOfVariables() const { return static_cast<int>(Variables.size()); }
+    int NumberOfBetweenVariables() const { return static_cast<int>(BetweenVariables.size()); }
+    int NumberOfWithinVariables() const { return static_cast<int>(WithinVariables.size()); }
+
+    // The variables whose combinations split the participants into groups (between
+    // subjects: all; split plot: the between ones) and those whose combinations every
+    // participant goes through in turn (within subjects: all; split plot: the within
+    // ones). Empty for a Latin square.
+    const std::vector<DesignVariable>& GroupVariables() const;
+    const std::vector<DesignVariable>& ConditionVariables() const;
+
+    // Derived counts, computed from the fields above whenever asked (products are
+    // capped at 2^40, so that no input overflows them):
+    // between or within subjects: the product of all level counts;
+    std::int64_t NumberOfConditions() const;
+    // split plot: the products of the between and of the within level counts;
+    std::int64_t NumberOfBetweenConditions() const;
+    std::int64_t NumberOfWithinConditions() const;
+    // participants in all: per condition times the groups (within subjects: as given);
+    // a Latin square has none.
+    std::int64_t TotalParticipants() const;
+    // Data lines of the listing: participants, or rows of the square (2n for a
+    // balanced square of odd order).
+    std::int64_t RowCount() const;
+};
 
 // The label a variable carries in the legend: prefix ("V", "BV", "WV"), its number
 // from 1, " = " and the name as typed.
 std::string VariableLabel(const char* prefix, int number, const std::string& name);
+
+// The legend prefix of a design's variables: "V" for between and within subjects,
+// "BV" and "WV" for the split plot's between and within ones.
+const char* GroupVariablePrefix(DesignKind kind);
+const char* ConditionVariablePrefix(DesignKind kind);
+
+// The name of a variable's column in CSV and JSON: its name, or its label prefix and
+// number ("V1", "BV2", "WV1") when the name is empty.
+std::string ColumnName(const char* prefix, int number, const DesignVariable& variable);
+
+// The command-line name of a kind ("between-subjects") and of the methods and orders
+// ("cyclic", "latin", ...), as the command line takes them and JSON records them.
+const char* DesignKindName(DesignKind kind);
+const char* LatinSquareMethodName(LatinSquareMethod method);
+const char* WithinSubjectsOrderName(WithinSubjectsOrder order);
+
+// Variables named as the wizard names nothing: (name, levels) pairs, for tests, tools
+// and benchmarks that build designs in code.
+std::vector<DesignVariable> MakeVariables(const std::vector<std::pair<std::string, int>>& pairs);
 
 } // namespace vexmo

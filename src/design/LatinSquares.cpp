@@ -1,7 +1,10 @@
 #include "design/LatinSquares.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "design/CounterbalancedOrders.h"
@@ -13,144 +16,264 @@ namespace vexmo {
 
 namespace {
 
-constexpr std::uint16_t kNone = 0xFFFF;
-
-// A line of the incidence cube: the coordinates along it whose cell holds 1. A proper
-// square has one on every line; an improper one has two on the three lines through
-// its single -1 cell.
-struct Line
-{
-    std::uint16_t first = kNone;
-    std::uint16_t second = kNone;
-
-    void add(std::uint16_t value)
-    {
-        if (first == kNone)
-            first = value;
-        else
-            second = value;
-    }
-    void remove(std::uint16_t value)
-    {
-        if (first == value) {
-            first = second;
-            second = kNone;
-        } else {
-            second = kNone;
-        }
-    }
-    bool holds(std::uint16_t value) const { return first == value || second == value; }
-    std::uint16_t pick(bool other) const { return other ? second : first; }
-};
-
 // The Latin square as Jacobson and Matthews see it: the n x n x n cube with a 1 at
 // (row, column, symbol) for every cell, every line of the cube summing to 1. Their
 // moves add +1 and -1 around a 2 x 2 x 2 sub-cube; a move may leave one cell at -1
-// (an "improper" square), which the next moves resolve. Every line is indexed three
-// ways so a move costs a few table look-ups, not a scan.
+// (an "improper" square), which the next moves resolve.
+//
+// Every line of the cube holds a single 1, except in an improper square the three
+// lines through the -1 cell, which hold two: the one they held before the move that
+// made the cell -1 (the "first") and the coordinate that move added (the "second").
+// So three tables of one 16-bit entry per line (the square and its two inverses, 1.5
+// MB for order 500) hold the whole state, with the three seconds beside the -1 cell.
+// A move reads the lines through its cell and one corner and stores nine or twelve
+// entries whose values it already knows. The order of first and second decides which
+// 1 a draw picks, so it is kept exactly as the moves make it.
+//
+// Order 500 makes 62 million moves, nearly all from improper squares: that loop keeps
+// its state in registers, picks without branches (the picks are coin flips, which no
+// branch predictor guesses), and reaches the three tables from one pointer.
 class IncidenceCube
 {
 public:
+    static constexpr int kLargestOrder = 500;
+
     explicit IncidenceCube(int n)
-        : m_n(n), m_symbols(std::size_t(n) * n), m_columns(std::size_t(n) * n),
-          m_rows(std::size_t(n) * n)
+        : m_n(static_cast<std::size_t>(n)), m_table(new std::uint16_t[3 * kStride])
     {
-        for (int r = 0; r < n; ++r) {
-            for (int c = 0; c < n; ++c)
-                set(r, c, (c - r + n) % n, true);
+        if (n < 1 || n > kLargestOrder)
+            throw std::invalid_argument("the chain holds Latin squares of orders up to 500");
+        for (std::size_t r = 0; r < m_n; ++r) {
+            for (std::size_t c = 0; c < m_n; ++c) {
+                const std::size_t s = (c + m_n - r) % m_n;
+                symbol(r * m_n + c) = static_cast<std::uint16_t>(s);
+                column(r * m_n + s) = static_cast<std::uint16_t>(c);
+                row(c * m_n + s) = static_cast<std::uint16_t>(r);
+            }
         }
     }
 
-    bool proper() const { return !m_improper; }
-
-    // One step of the chain, driven by one uniform number.
-    void move(double uniform)
+    // A move from the proper square, driven by one uniform number: a cell of the cube
+    // that holds 0, uniformly among the n^2 (n - 1), gets +1. True if it leaves an
+    // improper square.
+    bool moveFromProper(double uniform)
     {
-        int r, c, s, r2, c2, s2;
-        if (!m_improper) {
-            // A cell of the cube that holds 0, uniformly among the n^2 (n - 1).
-            const std::int64_t n = m_n;
-            const std::int64_t k = DrawFromUniform(uniform, n * n * (n - 1)) - 1;
-            r = static_cast<int>(k / (n * (n - 1)));
-            c = static_cast<int>(k / (n - 1) % n);
-            const int t = static_cast<int>(k % (n - 1));
-            s2 = symbols(r, c).first;
-            s = t < s2 ? t : t + 1;
-            c2 = columns(r, s).first;
-            r2 = rows(c, s).first;
-        } else {
-            // From the -1 cell: one of the two 1s on each of its three lines.
-            r = m_badRow;
-            c = m_badColumn;
-            s = m_badSymbol;
-            const auto bits = DrawFromUniform(uniform, 8) - 1;
-            r2 = rows(c, s).pick(bits & 1);
-            c2 = columns(r, s).pick(bits & 2);
-            s2 = symbols(r, c).pick(bits & 4);
-        }
-
-        const bool cornerHoldsOne = symbols(r2, c2).holds(static_cast<std::uint16_t>(s2));
-        if (m_improper)
-            m_improper = false; // (r, c, s) goes from -1 to 0
-        else
-            set(r, c, s, true);
-        // Removals first, so no line ever holds more than two 1s.
-        set(r, c, s2, false);
-        set(r, c2, s, false);
-        set(r2, c, s, false);
-        if (cornerHoldsOne) {
-            set(r2, c2, s2, false);
-        } else {
-            m_improper = true;
+        const std::int64_t n = m_n;
+        const std::int64_t k = DrawFromUniform(uniform, n * n * (n - 1)) - 1;
+        const auto r = static_cast<std::size_t>(k / (n * (n - 1)));
+        const auto c = static_cast<std::size_t>(k / (n - 1) % n);
+        const auto t = static_cast<std::size_t>(k % (n - 1));
+        const std::size_t s2 = symbol(r * m_n + c);
+        const std::size_t s = t < s2 ? t : t + 1;
+        const std::size_t c2 = column(r * m_n + s);
+        const std::size_t r2 = row(c * m_n + s);
+        // (r, c, s) goes from 0 to 1: on its lines it is what remains.
+        const bool cornerHoldsOne = pivot(m_table.get(), m_n, r, c, s, r2, c2, s2, s, c, r);
+        if (!cornerHoldsOne) {
             m_badRow = r2;
             m_badColumn = c2;
             m_badSymbol = s2;
+            m_secondRow = r;
+            m_secondColumn = c;
+            m_secondSymbol = s;
         }
-        set(r, c2, s2, true);
-        set(r2, c, s2, true);
-        set(r2, c2, s, true);
+        return !cornerHoldsOne;
+    }
+
+    // Moves from the improper square until the square is proper again, one draw each:
+    // from the -1 cell, one of the two 1s on each of its three lines.
+    template <typename Draws> void resolve(Draws& draws, Yield& yield)
+    {
+        // Everything the loop touches is local, so no call on its rare paths (the
+        // yield's, the next block of draws) makes it reload from memory.
+        auto cursor = draws.cursor();
+        std::uint16_t* const table = m_table.get();
+        const std::size_t n = m_n;
+        std::size_t r = m_badRow, c = m_badColumn, s = m_badSymbol;
+        std::size_t secondRow = m_secondRow, secondColumn = m_secondColumn,
+                    secondSymbol = m_secondSymbol;
+        for (;;) {
+            const std::size_t bits = cursor.pick();
+            const std::size_t firstRow = table[kRows + c * n + s];
+            const std::size_t firstColumn = table[kColumns + r * n + s];
+            const std::size_t firstSymbol = table[r * n + c];
+            // Bit 0 picks the row's second, bit 1 the column's, bit 2 the symbol's;
+            // the other one of each pair is what remains on the line.
+            const std::size_t rowPair = firstRow ^ secondRow;
+            const std::size_t columnPair = firstColumn ^ secondColumn;
+            const std::size_t symbolPair = firstSymbol ^ secondSymbol;
+            const std::size_t r2 = firstRow ^ (rowPair & (0 - (bits & 1)));
+            const std::size_t c2 = firstColumn ^ (columnPair & (0 - ((bits >> 1) & 1)));
+            const std::size_t s2 = firstSymbol ^ (symbolPair & (0 - (bits >> 2)));
+            const bool cornerHoldsOne = pivot(table, n, r, c, s, r2, c2, s2, s2 ^ symbolPair,
+                                              c2 ^ columnPair, r2 ^ rowPair);
+            yield();
+            if (cornerHoldsOne) [[unlikely]] {
+                draws.release(cursor);
+                return;
+            }
+            secondRow = r;
+            secondColumn = c;
+            secondSymbol = s;
+            r = r2;
+            c = c2;
+            s = s2;
+        }
     }
 
     CellMatrix square() const
     {
         CellMatrix result{std::size_t(m_n), std::size_t(m_n)};
-        for (int r = 0; r < m_n; ++r) {
-            for (int c = 0; c < m_n; ++c)
-                result(std::size_t(r), std::size_t(c)) = symbols(r, c).first;
+        for (std::size_t r = 0; r < m_n; ++r) {
+            for (std::size_t c = 0; c < m_n; ++c)
+                result(r, c) = m_table[r * m_n + c];
         }
         return result;
     }
 
 private:
-    Line& symbols(int r, int c) { return m_symbols[std::size_t(r) * m_n + c]; }
-    Line& columns(int r, int s) { return m_columns[std::size_t(r) * m_n + s]; }
-    Line& rows(int c, int s) { return m_rows[std::size_t(c) * m_n + s]; }
-    const Line& symbols(int r, int c) const { return m_symbols[std::size_t(r) * m_n + c]; }
+    // Each table has room for the largest order, so all three lie at fixed distances
+    // from one pointer.
+    static constexpr std::size_t kStride = kLargestOrder * kLargestOrder;
+    static constexpr std::size_t kColumns = kStride;
+    static constexpr std::size_t kRows = 2 * kStride;
 
-    void set(int r, int c, int s, bool one)
+    // (row, column) -> symbol, (row, symbol) -> column, (column, symbol) -> row.
+    std::uint16_t& symbol(std::size_t index) { return m_table[index]; }
+    std::uint16_t& column(std::size_t index) { return m_table[kColumns + index]; }
+    std::uint16_t& row(std::size_t index) { return m_table[kRows + index]; }
+
+    // The move's pivot: -1 at (r, c, s2), (r, c2, s), (r2, c, s) and +1 at (r, c2, s2),
+    // (r2, c, s2), (r2, c2, s), (r, c, s) going to the value that leaves restSymbol,
+    // restColumn and restRow on its lines. Every other line those cells lie on ends
+    // with one known 1, except those of the corner (r2, c2, s2) when it held 0: it
+    // becomes the -1 cell, its lines keeping their 1 as the first, the +1 cells'
+    // coordinates (r, c, s) being their seconds. True if the corner held 1.
+    static bool pivot(std::uint16_t* table, std::size_t n, std::size_t r, std::size_t c,
+                      std::size_t s, std::size_t r2, std::size_t c2, std::size_t s2,
+                      std::size_t restSymbol, std::size_t restColumn, std::size_t restRow)
     {
-        const auto rr = static_cast<std::uint16_t>(r);
-        const auto cc = static_cast<std::uint16_t>(c);
-        const auto ss = static_cast<std::uint16_t>(s);
-        if (one) {
-            symbols(r, c).add(ss);
-            columns(r, s).add(cc);
-            rows(c, s).add(rr);
-        } else {
-            symbols(r, c).remove(ss);
-            columns(r, s).remove(cc);
-            rows(c, s).remove(rr);
+        std::uint16_t* const symbols = table;
+        std::uint16_t* const columns = table + kColumns;
+        std::uint16_t* const rows = table + kRows;
+        const bool cornerHoldsOne = symbols[r2 * n + c2] == s2;
+        symbols[r * n + c] = static_cast<std::uint16_t>(restSymbol);
+        columns[r * n + s] = static_cast<std::uint16_t>(restColumn);
+        rows[c * n + s] = static_cast<std::uint16_t>(restRow);
+        symbols[r * n + c2] = static_cast<std::uint16_t>(s2);
+        symbols[r2 * n + c] = static_cast<std::uint16_t>(s2);
+        columns[r * n + s2] = static_cast<std::uint16_t>(c2);
+        columns[r2 * n + s] = static_cast<std::uint16_t>(c2);
+        rows[c * n + s2] = static_cast<std::uint16_t>(r2);
+        rows[c2 * n + s] = static_cast<std::uint16_t>(r2);
+        if (cornerHoldsOne) {
+            symbols[r2 * n + c2] = static_cast<std::uint16_t>(s);
+            columns[r2 * n + s2] = static_cast<std::uint16_t>(c);
+            rows[c2 * n + s2] = static_cast<std::uint16_t>(r);
         }
+        return cornerHoldsOne;
     }
 
-    int m_n;
-    std::vector<Line> m_symbols; // (row, column) -> symbol
-    std::vector<Line> m_columns; // (row, symbol) -> column
-    std::vector<Line> m_rows;    // (column, symbol) -> row
-    bool m_improper = false;
-    int m_badRow = 0;
-    int m_badColumn = 0;
-    int m_badSymbol = 0;
+    std::size_t m_n;
+    std::unique_ptr<std::uint16_t[]> m_table;
+    std::size_t m_badRow = 0;
+    std::size_t m_badColumn = 0;
+    std::size_t m_badSymbol = 0;
+    std::size_t m_secondRow = 0;
+    std::size_t m_secondColumn = 0;
+    std::size_t m_secondSymbol = 0;
+};
+
+// The chain's draws from any source: a uniform number for a move from a proper
+// square, floor(8 u) of one for a move from an improper square. The moves from
+// improper squares take theirs through a cursor, a small value the loop keeps in
+// registers.
+template <typename Source> class Draws
+{
+public:
+    explicit Draws(Source& source) : m_source(source) {}
+    double uniform() { return m_source.nextUniform(); }
+
+    struct Cursor
+    {
+        Source& source;
+        std::size_t pick()
+        {
+            return static_cast<std::size_t>(DrawFromUniform(source.nextUniform(), 8) - 1);
+        }
+    };
+    Cursor cursor() { return Cursor{m_source}; }
+    void release(const Cursor&) {}
+
+private:
+    Source& m_source;
+};
+
+// The seeded generator's draws taken a block ahead, so that its state is not in the
+// registers the moves need. floor(8 u) of a uniform number u is the output's top
+// three bits. Once the chain is done, the generator is set to where the draws taken
+// leave it, as if they had been drawn one by one.
+template <> class Draws<SeededRandomSource>
+{
+public:
+    explicit Draws(SeededRandomSource& source) : m_source(source), m_blockStart(source) {}
+    ~Draws()
+    {
+        m_source = m_blockStart;
+        for (std::size_t i = 0; i < m_next; ++i)
+            m_source.nextBits();
+    }
+    Draws(const Draws&) = delete;
+    Draws& operator=(const Draws&) = delete;
+
+    double uniform() { return SeededRandomSource::toUniform(next()); }
+
+    struct Cursor
+    {
+        Draws* owner;
+        std::size_t next;
+        std::size_t filled;
+        std::size_t pick()
+        {
+            if (next == filled) [[unlikely]] {
+                owner->refill();
+                next = 0;
+                filled = kBlock;
+            }
+            return static_cast<std::size_t>(owner->m_block[next++] >> 61);
+        }
+    };
+    Cursor cursor() { return Cursor{this, m_next, m_filled}; }
+    void release(const Cursor& cursor)
+    {
+        m_next = cursor.next;
+        m_filled = cursor.filled;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256;
+
+    std::uint64_t next()
+    {
+        if (m_next == m_filled) [[unlikely]] {
+            refill();
+            m_next = 0;
+            m_filled = kBlock;
+        }
+        return m_block[m_next++];
+    }
+    void refill()
+    {
+        m_blockStart = m_source;
+        for (auto& bits : m_block)
+            bits = m_source.nextBits();
+    }
+
+    SeededRandomSource& m_source;
+    SeededRandomSource m_blockStart;
+    std::array<std::uint64_t, kBlock> m_block{};
+    std::size_t m_filled = 0;
+    std::size_t m_next = 0; // draws taken from the block
 };
 
 // Instantiated for each concrete source so the moves are not each a virtual call.
@@ -166,17 +289,14 @@ private:
 template <typename Source>
 void runChain(IncidenceCube& cube, std::uint64_t moves, Source& random, Yield& yield)
 {
-    std::uint64_t fromProper = 0;
-    for (;;) {
-        if (cube.proper()) {
-            if (fromProper == moves)
-                break;
-            ++fromProper;
-            if ((fromProper & 0x3FF) == 0)
-                yield.setProgress(fromProper, moves);
-        }
-        cube.move(random.nextUniform());
+    Draws<Source> draws(random);
+    for (std::uint64_t fromProper = 1; fromProper <= moves; ++fromProper) {
+        if ((fromProper & 0x3FF) == 0)
+            yield.setProgress(fromProper, moves);
+        const bool improper = cube.moveFromProper(draws.uniform());
         yield();
+        if (improper)
+            cube.resolve(draws, yield);
     }
 }
 

@@ -7,14 +7,15 @@ double LevelProductFor(std::span<const int> levels, int participantFactor)
     double product = 1.0;
     for (const int level : levels)
         product *= level;
-    return product * participantFactor / 2.0;
+    return product * participantFactor / kDesignLimits.levels.low;
 }
 
 int MaxLevelsFor(double levelProduct)
 {
-    int maxLevels = 2;
-    for (int m = 3; m <= 10; ++m) {
-        if (levelProduct * m < kLevelProductLimit)
+    const CountRange range = kDesignLimits.levels;
+    int maxLevels = range.low;
+    for (int m = range.low + 1; m <= range.high; ++m) {
+        if (levelProduct * m < kDesignLimits.levelProduct)
             maxLevels = m;
     }
     return maxLevels;
@@ -26,8 +27,8 @@ int MaxLevelsOffered(std::span<const int> entered, int variableCount, int partic
     for (const int level : entered)
         product *= level;
     for (int i = static_cast<int>(entered.size()); i < variableCount; ++i)
-        product *= 2.0;
-    return MaxLevelsFor(product * participantFactor / 2.0);
+        product *= kDesignLimits.levels.low;
+    return MaxLevelsFor(product * participantFactor / kDesignLimits.levels.low);
 }
 
 } // namespace vexmo

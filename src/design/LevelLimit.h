@@ -2,20 +2,20 @@
 
 #include <span>
 
+#include "design/DesignLimits.h"
+
 namespace vexmo {
 
-// Level counts above 2 are offered only while the design stays below this many
-// cells: the product of the level counts (variables not yet entered counted at 2,
-// times the participants per condition where they multiply the design).
-inline constexpr double kLevelProductLimit = 10000.0;
+// The limit on level counts (kDesignLimits.levelProduct), as the wizard's variable
+// screens apply it.
 
 // LevelProduct of a variable screen: the product of the loop's level counts as they
 // stand (the current variable and those after it still at 2), times the factor,
 // divided by 2.
 double LevelProductFor(std::span<const int> levels, int participantFactor);
 
-// MaxLevels for a LevelProduct: the largest m from 3 to 10 with LevelProduct x m
-// below the limit, and never less than 2.
+// MaxLevels for a LevelProduct: the largest m up to the highest level count with
+// LevelProduct x m below the limit, and never less than the lowest.
 int MaxLevelsFor(double levelProduct);
 
 // The largest level count the wizard offers for variable `index` (from 0) of a loop

@@ -33,6 +33,14 @@ public:
         m_columns = 0;
     }
 
+    // Adds a row of columns() cells at the end, for a table whose length is known only
+    // once it has been read.
+    void appendRow(const Cell* cells)
+    {
+        m_cells.insert(m_cells.end(), cells, cells + m_columns);
+        ++m_rows;
+    }
+
     std::size_t rows() const { return m_rows; }
     std::size_t columns() const { return m_columns; }
     bool empty() const { return m_cells.empty(); }

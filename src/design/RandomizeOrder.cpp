@@ -1,6 +1,5 @@
 #include "design/RandomizeOrder.h"
 
-#include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "platform/Yield.h"
 
@@ -11,14 +10,11 @@ namespace {
 // The sampling loop, instantiated for each concrete source so that the hundred
 // million draws of the largest designs are not each a virtual call.
 template <typename Source>
-void sample(DesignParameters& p, Source& random, Yield& yield, std::int64_t n)
+void sample(std::int32_t* order, std::uint8_t* used, Source& random, Yield& yield, std::int64_t n)
 {
-    std::int32_t* order = p.RandomOrder.data();
-    std::uint8_t* used = p.UsedValues.data();
     std::int64_t placed = 0;
-    std::int64_t draw = 0;
     while (placed < n) {
-        draw = DrawFromUniform(random.nextUniform(), n);
+        const std::int64_t draw = DrawFromUniform(random.nextUniform(), n);
         const std::int64_t value = draw - 1;
         // Branch-free: late in the loop nearly every draw is thrown away. A rejected
         // value lands in the next free entry and is overwritten by the next kept one.
@@ -28,30 +24,25 @@ void sample(DesignParameters& p, Source& random, Yield& yield, std::int64_t n)
         placed += fresh;
         yield();
     }
-    p.RandomDraw = draw;
-    p.OrderCount = placed;
 }
 
 } // namespace
 
-void RandomizeOrder(DesignParameters& p, RandomSource& random, Yield& yield, std::int64_t n)
+void RandomizeOrder(std::vector<std::int32_t>& RandomOrder, RandomSource& random, Yield& yield,
+                    std::int64_t n)
 {
     const auto entries = static_cast<std::size_t>(n + 1);
-    p.RandomOrder.clear();
-    p.RandomOrder.resize(entries, 0);
-    p.UsedValues.clear();
-    p.UsedValues.resize(entries, 0);
-    p.OrderCount = 0;
+    RandomOrder.clear();
+    RandomOrder.resize(entries, 0);
+    // Flags of the numbers placed so far; gone when the order is complete.
+    std::vector<std::uint8_t> usedValues(entries, 0);
 
     if (auto* seeded = dynamic_cast<SeededRandomSource*>(&random))
-        sample(p, *seeded, yield, n);
+        sample(RandomOrder.data(), usedValues.data(), *seeded, yield, n);
     else if (auto* reseeded = dynamic_cast<ClockReseededRandomSource*>(&random))
-        sample(p, *reseeded, yield, n);
+        sample(RandomOrder.data(), usedValues.data(), *reseeded, yield, n);
     else
-        sample(p, random, yield, n);
-
-    p.UsedValues.clear();
-    p.UsedValues.shrink_to_fit();
+        sample(RandomOrder.data(), usedValues.data(), random, yield, n);
 }
 
 } // namespace vexmo

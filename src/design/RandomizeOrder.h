@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace vexmo {
 
-struct DesignParameters;
 class RandomSource;
 class Yield;
 
@@ -12,7 +12,7 @@ class Yield;
 // one unused), by rejection sampling: draw a number from 1 to n, keep it if it was
 // not drawn before, until all n are placed. The values come out in the order in
 // which they were first drawn. Yields after every draw, kept or not.
-void RandomizeOrder(DesignParameters& parameters, RandomSource& random, Yield& yield,
+void RandomizeOrder(std::vector<std::int32_t>& RandomOrder, RandomSource& random, Yield& yield,
                     std::int64_t n);
 
 // The draw 1 .. n that a uniform number r in [0, 1) stands for. Computed in double

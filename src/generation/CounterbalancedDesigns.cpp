@@ -1,100 +1,35 @@
 #include "generation/CounterbalancedDesigns.h"
 
 #include "design/CounterbalancedOrders.h"
-#include "design/DesignParameters.h"
-#include "design/LatinSquares.h"
-#include "generation/GenerateDesign.h"
 #include "generation/GenerationContext.h"
-#include "generation/GenerationError.h"
 #include "generation/ListingFile.h"
-#include "platform/GenerationHost.h"
 #include "platform/Yield.h"
 
 namespace vexmo {
 
-namespace {
-
-void requireDesignType(const DesignParameters& p, DesignTypeValue type, const char* what)
+void GenerateCounterbalancedWithinSubjectsDesign(GenerationContext& context)
 {
-    if (p.DesignType != type)
-        throw DesignError(std::string("The design is not a ") + what + ".");
-}
-
-void writeSquare(GenerationContext& context, LatinSquareMethod method)
-{
-    DesignParameters& p = context.parameters;
-    const auto listing = context.file("data.tmp");
-    const CellMatrix& square = p.ShuffledMatrix;
-
-    context.host.setStatusText("Formating Output...");
-    context.yield.now();
-    ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
-    p.DesignTitle = LatinSquareTitle(method, p.LatinSquareSize);
-    out.writeLine(p.DesignTitle);
-    out.writeLine("");
-    WriteLatinSquareRows(p, context.yield, out, square);
-    out.close();
-    HandOverListing(context, listing);
-}
-
-void generateSquare(GenerationContext& context, LatinSquareMethod method)
-{
-    DesignParameters& p = context.parameters;
-    context.host.startFeedback();
-    if (method == LatinSquareMethod::Uniform) {
-        context.host.setStatusText("Generating Design...");
-        context.yield.now();
-        p.ShuffledMatrix = UniformLatinSquare(p.LatinSquareSize, context.random, context.yield);
-    } else {
-        context.host.setStatusText("Generating Random Order...");
-        context.yield.now();
-        p.ShuffledMatrix = BalancedLatinSquare(p.LatinSquareSize, context.random, context.yield);
-    }
-    writeSquare(context, method);
-}
-
-void generateCounterbalancedWithin(GenerationContext& context, CounterbalancingMethod method,
-                                   WithinSubjectsOrder order)
-{
-    DesignParameters& p = context.parameters;
+    const DesignParameters& p = context.parameters;
     Yield& yield = context.yield;
-    GenerationHost& host = context.host;
-    const auto listing = context.file("data.tmp");
+    const std::int64_t conditions = p.NumberOfConditions();
+    const auto method = p.WithinOrder == WithinSubjectsOrder::Latin
+                            ? CounterbalancingMethod::Latin
+                            : CounterbalancingMethod::Balanced;
 
-    host.startFeedback();
-    CalculateNumberOfConditions(p, yield);
-    const std::int64_t conditions = p.NumberOfConditions;
-    const auto columns = static_cast<std::size_t>(conditions);
+    context.phase("Generating Random Order...");
+    const CounterbalancedOrders square(method, conditions, context.random, yield);
+
+    context.phase("Generating Design...");
     const auto rows = static_cast<std::size_t>(p.NumberOfParticipants);
-
-    host.setStatusText("Generating Random Order...");
-    yield.now();
-    const CounterbalancedOrders orders(method, conditions, context.random, yield);
-
-    host.setStatusText("Generating Design...");
-    yield.now();
-    p.ShuffledMatrix.reset(rows, columns);
+    CellMatrix& orders = context.design.orders;
+    orders.reset(rows, static_cast<std::size_t>(conditions));
     for (std::size_t i = 0; i < rows; ++i) {
-        orders.orderOf(static_cast<std::int64_t>(i), p.ShuffledMatrix.row(i));
+        square.orderOf(static_cast<std::int64_t>(i), orders.row(i));
         yield.setProgress(i + 1, rows);
         yield();
     }
-    FillConditionLevels(p, yield, p.VariableLevels, p.NumberOfVariables, conditions);
-
-    host.setStatusText("Formating Output...");
-    yield.now();
-    ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
-    p.DesignTitle = BuildDesignTitle(p.VariableLevels, p.NumberOfVariables,
-                                     " way Within Subjects Design", " Within Subjects Design");
-    p.DesignTitle += WithinSubjectsOrderSuffix(order);
-    out.writeLine(p.DesignTitle);
-    WriteWithinSubjectsHead(p, yield, out);
-    WriteNumberedRows(p, yield, out, p.ShuffledMatrix);
-    out.close();
-    HandOverListing(context, listing);
+    context.design.conditionLevels = EnumerateConditionLevels(p.Variables, conditions, yield);
 }
-
-} // namespace
 
 std::optional<LatinSquareMethod> LatinSquareMethodFromName(std::string_view name)
 {
@@ -150,16 +85,14 @@ std::string_view WithinSubjectsOrderHelp()
            "the orders are counterbalanced only in part, and a warning says so.";
 }
 
-std::optional<std::string> CounterbalancingWarning(const DesignParameters& p,
-                                                   WithinSubjectsOrder order)
+std::optional<std::string> CounterbalancingWarning(const DesignParameters& p)
 {
-    if (order == WithinSubjectsOrder::Random)
+    if (p.DesignType != DesignKind::WithinSubjects || p.WithinOrder == WithinSubjectsOrder::Random)
         return std::nullopt;
-    std::int64_t conditions = 1;
-    for (int v = 0; v < p.NumberOfVariables && v < static_cast<int>(p.VariableLevels.size()); ++v)
-        conditions *= p.VariableLevels[static_cast<std::size_t>(v)];
-    const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
-                                                            : CounterbalancingMethod::Balanced;
+    const std::int64_t conditions = p.NumberOfConditions();
+    const auto method = p.WithinOrder == WithinSubjectsOrder::Latin
+                            ? CounterbalancingMethod::Latin
+                            : CounterbalancingMethod::Balanced;
     if (IsCompletelyCounterbalanced(method, conditions, p.NumberOfParticipants))
         return std::nullopt;
     const std::int64_t rows = RowsForCompleteCounterbalancing(method, conditions);
@@ -197,49 +130,6 @@ std::string_view WithinSubjectsOrderSuffix(WithinSubjectsOrder order)
         break;
     }
     return {};
-}
-
-void GenerateLatinSquare(DesignParameters& p, LatinSquareMethod method, RandomSource& random,
-                         GenerationHost& host)
-{
-    requireDesignType(p, LatinSquare, "Latin square");
-    if (method == LatinSquareMethod::Cyclic) {
-        GenerateDesign(p, random, host);
-        return;
-    }
-    RunGeneration(p, random, host,
-                  [method](GenerationContext& context) { generateSquare(context, method); });
-}
-
-std::string GenerateLatinSquareListing(DesignParameters& p, LatinSquareMethod method,
-                                       RandomSource& random)
-{
-    ListingCapture host;
-    GenerateLatinSquare(p, method, random, host);
-    return std::move(host.listing);
-}
-
-void GenerateWithinSubjects(DesignParameters& p, WithinSubjectsOrder order, RandomSource& random,
-                            GenerationHost& host)
-{
-    requireDesignType(p, WithinSubjects, "within-subjects design");
-    if (order == WithinSubjectsOrder::Random) {
-        GenerateDesign(p, random, host);
-        return;
-    }
-    const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
-                                                            : CounterbalancingMethod::Balanced;
-    RunGeneration(p, random, host, [method, order](GenerationContext& context) {
-        generateCounterbalancedWithin(context, method, order);
-    });
-}
-
-std::string GenerateWithinSubjectsListing(DesignParameters& p, WithinSubjectsOrder order,
-                                          RandomSource& random)
-{
-    ListingCapture host;
-    GenerateWithinSubjects(p, order, random, host);
-    return std::move(host.listing);
 }
 
 } // namespace vexmo

@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "design/DesignParameters.h"
-#include "generation/DesignSize.h"
+#include "design/DesignValidation.h"
+#include "generation/DesignWriters.h"
 #include "generation/GenerationContext.h"
 #include "generation/ListingFile.h"
 #include "generation/TemporaryFolder.h"
@@ -12,74 +13,91 @@
 
 namespace vexmo {
 
-std::string BuildDesignTitle(const std::vector<int>& levels, int count, const char* oneWayEnding,
-                             const char* ending)
+namespace {
+
+void generateByKind(GenerationContext& context)
 {
-    std::string title;
-    for (int v = 0; v < count; ++v) {
-        appendNumber(title, levels[v]);
-        if (v < count - 1)
-            title += " x ";
+    const DesignParameters& p = context.parameters;
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        GenerateBetweenSubjectsDesign(context);
+        break;
+    case DesignKind::WithinSubjects:
+        if (p.WithinOrder == WithinSubjectsOrder::Random)
+            GenerateWithinSubjectsDesign(context);
+        else
+            GenerateCounterbalancedWithinSubjectsDesign(context);
+        break;
+    case DesignKind::SplitPlot:
+        GenerateSplitPlotDesign(context);
+        break;
+    case DesignKind::LatinSquare:
+        if (p.SquareMethod == LatinSquareMethod::Cyclic)
+            GenerateLatinSquareDesign(context);
+        else
+            GenerateDrawnLatinSquareDesign(context);
+        break;
     }
-    title += count == 1 ? oneWayEnding : ending;
-    return title;
+    context.design.title = DesignTitle(p);
 }
 
-std::string LegendLine(const std::string& label, int levels)
+// The frame of every generation: the feedback started, the design generated, then
+// `finish` (which ends the feedback); on any failure the status text emptied and the
+// feedback ended before the exception goes on.
+template <typename Finish>
+GeneratedDesign runGeneration(const DesignParameters& parameters, RandomSource& random,
+                              GenerationHost& host, Yield& yield, Finish&& finish)
 {
-    std::string line = label;
-    line += " (";
-    appendNumber(line, levels);
-    line += " Levels)";
-    return line;
-}
-
-void HandOverListing(GenerationContext& context, const std::filesystem::path& listing)
-{
-    context.host.handOver(listing);
-    context.host.setStatusText("");
-    std::error_code ignored;
-    std::filesystem::remove(listing, ignored);
-    context.host.endFeedback();
-}
-
-void RunGeneration(DesignParameters& parameters, RandomSource& random, GenerationHost& host,
-                   const std::function<void(GenerationContext&)>& generate)
-{
-    CheckDesign(parameters);
-    TemporaryFolder folder;
-    Yield yield(&host);
-    GenerationContext context{parameters, random, host, yield, folder.path()};
+    GenerationContext context{parameters, random, host, yield, {}, {}};
+    context.design.parameters = parameters;
     try {
-        generate(context);
+        host.startFeedback();
+        generateByKind(context);
+        context.RandomOrder = {};
+        finish(context);
     } catch (...) {
-        // The working tables of a broken-off generation are of no further use.
-        parameters.DesignMatrix.release();
-        parameters.ColumnShuffledMatrix.release();
-        parameters.ShuffledMatrix.release();
         host.setStatusText("");
         host.endFeedback();
         throw;
     }
+    return std::move(context.design);
 }
 
-void GenerateDesign(DesignParameters& parameters, RandomSource& random, GenerationHost& host)
+} // namespace
+
+GeneratedDesign GenerateDesignData(const DesignParameters& parameters, RandomSource& random,
+                                   GenerationHost& host)
 {
-    RunGeneration(parameters, random, host, [](GenerationContext& context) {
-        switch (context.parameters.DesignType) {
-        case BetweenSubjects:
-            GenerateBetweenSubjectsDesign(context);
-            break;
-        case WithinSubjects:
-            GenerateWithinSubjectsDesign(context);
-            break;
-        case SplitPlot:
-            GenerateSplitPlotDesign(context);
-            break;
-        case LatinSquare:
-            GenerateLatinSquareDesign(context);
-            break;
+    CheckDesign(parameters);
+    // Every generation has its private folder, whatever it writes: a TMPDIR that cannot
+    // take one is reported alike, and a killed run is known by its folder.
+    TemporaryFolder folder;
+    Yield yield(&host);
+    return runGeneration(parameters, random, host, yield, [](GenerationContext& context) {
+        context.host.setStatusText("");
+        context.host.endFeedback();
+    });
+}
+
+GeneratedDesign GenerateDesign(const DesignParameters& parameters, RandomSource& random,
+                               GenerationHost& host)
+{
+    CheckDesign(parameters);
+    TemporaryFolder folder;
+    Yield yield(&host);
+    return runGeneration(parameters, random, host, yield, [&](GenerationContext& context) {
+        const auto listing = folder.path() / "data.tmp";
+        context.phase("Formating Output...");
+        {
+            ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
+            WriteListing(context.design, out, context.yield);
+            out.close();
         }
+        host.handOver(listing);
+        host.setStatusText("");
+        std::error_code ignored;
+        std::filesystem::remove(listing, ignored);
+        host.endFeedback();
     });
 }
 
@@ -88,7 +106,7 @@ void ListingCapture::handOver(const std::filesystem::path& listingFile)
     listing = ReadWholeFile(listingFile);
 }
 
-std::string GenerateListing(DesignParameters& parameters, RandomSource& random)
+std::string GenerateListing(const DesignParameters& parameters, RandomSource& random)
 {
     ListingCapture host;
     GenerateDesign(parameters, random, host);

@@ -1,32 +1,35 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
+#include "generation/GeneratedDesign.h"
 #include "platform/GenerationHost.h"
 
 namespace vexmo {
 
 struct DesignParameters;
-struct GenerationContext;
 class RandomSource;
 
-// Generates the design the record describes (by DesignType) and hands its listing to
-// the host. Refuses a design the wizard could not produce, or one too large, with
-// DesignError before anything is taken or written; a file-system failure raises
-// GenerationError, a cancelling host GenerationCancelled. Whatever happens, no
-// temporary file remains and the host's feedback is ended.
-void GenerateDesign(DesignParameters& parameters, RandomSource& random, GenerationHost& host);
+// Generates the design the parameters describe (kind, and for a Latin square its
+// method, for within subjects its order) as data, in the generation frame: refused
+// with DesignError before anything is taken if ValidateDesign refuses it, feedback
+// and status texts on the host, the host's feedback ended whatever happens. Takes its
+// private temporary folder as every generation does (GenerationError if it cannot be
+// made), but writes no listing and hands nothing over. A cancelling host raises
+// GenerationCancelled.
+GeneratedDesign GenerateDesignData(const DesignParameters& parameters, RandomSource& random,
+                                   GenerationHost& host);
+
+// The same, and then the listing: written to "data.tmp" in a private temporary folder
+// and handed to the host, the status text emptied, the file deleted. A file-system
+// failure raises GenerationError. Whatever happens, no temporary file remains.
+// Returns the design, for further formats.
+GeneratedDesign GenerateDesign(const DesignParameters& parameters, RandomSource& random,
+                               GenerationHost& host);
 
 // The same without a window: the listing's text, exactly as the output window shows it.
-std::string GenerateListing(DesignParameters& parameters, RandomSource& random);
-
-// The frame every generator runs in: the design checked, a private temporary folder,
-// the yield; on any failure the working tables released, the status text emptied and
-// the feedback ended before the exception goes on.
-void RunGeneration(DesignParameters& parameters, RandomSource& random, GenerationHost& host,
-                   const std::function<void(GenerationContext&)>& generate);
+std::string GenerateListing(const DesignParameters& parameters, RandomSource& random);
 
 // A host without a window that keeps the listing's text.
 class ListingCapture final : public GenerationHost

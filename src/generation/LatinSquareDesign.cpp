@@ -1,71 +1,68 @@
 #include "design/DesignParameters.h"
+#include "design/LatinSquares.h"
 #include "design/MatrixShuffles.h"
 #include "design/RandomizeOrder.h"
 #include "generation/GenerationContext.h"
-#include "generation/ListingFile.h"
-#include "platform/GenerationHost.h"
 #include "platform/Yield.h"
 
 namespace vexmo {
 
-void GenerateLatinSquareDesign(GenerationContext& context)
+namespace {
+
+// base(i, (i + j) mod n) = j: row 0 reads 0 .. n - 1, each further row is the one
+// above shifted one place to the right.
+CellMatrix cyclicBaseSquare(std::size_t n, Yield& yield)
 {
-    DesignParameters& p = context.parameters;
-    Yield& yield = context.yield;
-    GenerationHost& host = context.host;
-    const auto listing = context.file("data.tmp");
-    const std::int64_t n = p.LatinSquareSize;
-    const auto size = static_cast<std::size_t>(n);
-
-    host.startFeedback();
-
-    // The cyclic base square: base(i, (i + j) mod n) = j.
-    p.DesignMatrix.reset(size, size);
-    p.SlotIndex = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        const auto shift = static_cast<std::size_t>(p.SlotIndex);
-        for (std::size_t j = 0; j < size; ++j) {
-            const std::size_t column = j + shift < size ? j + shift : j + shift - size;
-            p.DesignMatrix(i, column) = static_cast<std::uint16_t>(j);
+    CellMatrix base(n, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+            const std::size_t column = j + i < n ? j + i : j + i - n;
+            base(i, column) = static_cast<std::uint16_t>(j);
             yield();
         }
-        ++p.SlotIndex;
         yield();
     }
+    return base;
+}
 
-    host.setStatusText("Generating Random Order...");
-    yield.now();
-    RandomizeOrder(p, context.random, yield, n);
+} // namespace
 
-    host.setStatusText("Randomizing Columns...");
-    yield.now();
-    RandomizeColumns(p, context.random, yield, n, n, p.DesignMatrix, p.ColumnShuffledMatrix);
+// The cyclic square with its columns, then its rows, in random order.
+void GenerateLatinSquareDesign(GenerationContext& context)
+{
+    const std::int64_t n = context.parameters.LatinSquareSize;
+    Yield& yield = context.yield;
 
-    host.setStatusText("Generating Random Order...");
-    yield.now();
-    RandomizeOrder(p, context.random, yield, n);
+    CellMatrix base = cyclicBaseSquare(static_cast<std::size_t>(n), yield);
 
-    host.setStatusText("Randomizing Rows...");
-    yield.now();
-    RandomizeRows(p, yield, n, n, p.ColumnShuffledMatrix, p.ShuffledMatrix);
+    context.phase("Generating Random Order...");
+    RandomizeOrder(context.RandomOrder, context.random, yield, n);
 
-    host.setStatusText("Formating Output...");
-    yield.now();
-    {
-        ListingFileWriter out(listing, ListingFileWriter::Mode::Create);
-        p.DesignTitle.clear();
-        appendNumber(p.DesignTitle, n);
-        p.DesignTitle += " x ";
-        appendNumber(p.DesignTitle, n);
-        p.DesignTitle += " Latin Square Design";
-        out.writeLine(p.DesignTitle);
-        out.writeLine("");
-        WriteLatinSquareRows(p, yield, out, p.ShuffledMatrix);
-        out.close();
+    context.phase("Randomizing Columns...");
+    CellMatrix columnShuffled;
+    RandomizeColumns(context.RandomOrder, ColumnOrders::Shared, context.random, yield, n, n, base,
+                     columnShuffled);
+
+    context.phase("Generating Random Order...");
+    RandomizeOrder(context.RandomOrder, context.random, yield, n);
+
+    context.phase("Randomizing Rows...");
+    RandomizeRows(context.RandomOrder, yield, n, n, columnShuffled, context.design.square);
+}
+
+// A square drawn uniformly from all squares of its order, or a Williams design.
+void GenerateDrawnLatinSquareDesign(GenerationContext& context)
+{
+    const DesignParameters& p = context.parameters;
+    if (p.SquareMethod == LatinSquareMethod::Uniform) {
+        context.phase("Generating Design...");
+        context.design.square =
+            UniformLatinSquare(p.LatinSquareSize, context.random, context.yield);
+    } else {
+        context.phase("Generating Random Order...");
+        context.design.square =
+            BalancedLatinSquare(p.LatinSquareSize, context.random, context.yield);
     }
-
-    p.ShuffledMatrix.release();
-    HandOverListing(context, listing);
 }
 
 } // namespace vexmo

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <regex>
 
 #include "design/CounterbalancedOrders.h"
+#include "design/DesignLimits.h"
 
 namespace vexmo {
 
@@ -108,6 +108,46 @@ std::string times(std::int64_t count)
     return count == 1 ? "once" : count == 2 ? "twice" : std::to_string(count) + " times";
 }
 
+// Reads a title from the front: level counts joined by " x ", then fixed words.
+class TitleReader
+{
+public:
+    explicit TitleReader(std::string_view text) : m_text(text) {}
+
+    // One or more runs of digits joined by " x "; false when the title starts otherwise.
+    bool counts(std::vector<std::string_view>& found)
+    {
+        for (;;) {
+            std::size_t end = 0;
+            while (end < m_text.size() && m_text[end] >= '0' && m_text[end] <= '9')
+                ++end;
+            if (end == 0)
+                return !found.empty() && (m_text = m_restoreAt, true);
+            found.push_back(m_text.substr(0, end));
+            m_text.remove_prefix(end);
+            // " x " belongs to the counts only when digits follow it.
+            m_restoreAt = m_text;
+            if (!m_text.starts_with(" x "))
+                return true;
+            m_text.remove_prefix(3);
+        }
+    }
+
+    bool skip(std::string_view words)
+    {
+        if (!m_text.starts_with(words))
+            return false;
+        m_text.remove_prefix(words.size());
+        return true;
+    }
+
+    std::string_view rest() const { return m_text; }
+
+private:
+    std::string_view m_text;
+    std::string_view m_restoreAt;
+};
+
 class Checker
 {
 public:
@@ -136,24 +176,24 @@ public:
         if (m_lines.empty() || !recognize(result))
             return result;
         try {
-            switch (result.kind) {
-            case ListingKind::BetweenSubjects:
+            switch (*result.kind) {
+            case DesignKind::BetweenSubjects:
                 checkBetween();
                 break;
-            case ListingKind::WithinSubjects:
+            case DesignKind::WithinSubjects:
                 checkWithin();
                 break;
-            case ListingKind::SplitPlot:
+            case DesignKind::SplitPlot:
                 checkSplitPlot();
                 break;
-            case ListingKind::LatinSquare:
+            case DesignKind::LatinSquare:
                 checkLatinSquare();
-                break;
-            case ListingKind::Unknown:
                 break;
             }
             result.verdict = ListingCheckResult::Verdict::Holds;
             result.summary = std::move(m_summary);
+            m_design.title = result.title;
+            result.design = std::move(m_design);
         } catch (const Fault& fault) {
             result.verdict = ListingCheckResult::Verdict::Fault;
             result.faultLine = fault.line;
@@ -163,95 +203,83 @@ public:
     }
 
 private:
-    enum class Orders
-    {
-        Random,
-        Latin,
-        Balanced
-    };
-    enum class Square
-    {
-        Cyclic,
-        Uniform,
-        Balanced
-    };
-
+    // The title alone tells the design: its level counts, its kind and, for within
+    // subjects and squares, how the orders or the square were drawn. Read by hand, in
+    // one pass: a title can be any line of any length.
     bool recognize(ListingCheckResult& result)
     {
-        const std::string title(m_lines[0]);
-        result.title = title;
-        static const std::regex oneWay(R"(^(\d+) way (Between|Within) Subjects Design(.*)$)");
-        static const std::regex manyWay(
-            R"(^(\d+(?: x \d+)+) (Between|Within|Split Plot) (?:Subjects )?Design(.*)$)");
-        static const std::regex latin(
-            R"(^(\d+) x (\d+)( Uniform| Balanced)? Latin Square Design$)");
-        std::smatch m;
-        if (std::regex_match(title, m, latin)) {
-            const auto rows = parseNumber(m[1].str());
-            const auto size = parseNumber(m[2].str());
-            if (!rows || !size)
-                return false;
-            m_square = m[3] == " Uniform"    ? Square::Uniform
-                       : m[3] == " Balanced" ? Square::Balanced
-                                             : Square::Cyclic;
-            m_rows = *rows;
-            m_size = *size;
-            result.kind = ListingKind::LatinSquare;
-            result.kindName = m_square == Square::Uniform    ? "uniform Latin square"
-                              : m_square == Square::Balanced ? "balanced Latin square"
-                                                             : "Latin square";
-            return true;
-        }
-        std::string kind;
-        std::string levels;
-        std::string suffix;
-        if (std::regex_match(title, m, oneWay)) {
-            kind = m[2];
-            levels = m[1];
-            suffix = m[3];
-        } else if (std::regex_match(title, m, manyWay)) {
-            kind = m[2];
-            levels = m[1];
-            suffix = m[3];
-            // "Split Plot Subjects Design" or "Between Design" are no titles of ours.
-            const bool subjects = title.find(" Subjects Design") != std::string::npos;
-            if ((kind == "Split Plot") == subjects)
-                return false;
-        } else {
+        const std::string_view title = m_lines[0];
+        result.title = std::string(title);
+        TitleReader reader(title);
+        std::vector<std::string_view> counts;
+        if (!reader.counts(counts))
             return false;
-        }
-        for (std::size_t at = 0; at <= levels.size();) {
-            std::size_t end = levels.find(" x ", at);
-            if (end == std::string::npos)
-                end = levels.size();
-            const auto level = parseNumber(std::string_view(levels).substr(at, end - at));
+        for (const std::string_view count : counts) {
+            const auto level = parseNumber(count);
             if (!level)
                 return false;
             m_titleLevels.push_back(*level);
-            at = end + 3;
         }
-        if (kind == "Between") {
+        if (counts.size() == 2) {
+            static constexpr std::pair<std::string_view, LatinSquareMethod> kSquares[] = {
+                {" Latin Square Design", LatinSquareMethod::Cyclic},
+                {" Uniform Latin Square Design", LatinSquareMethod::Uniform},
+                {" Balanced Latin Square Design", LatinSquareMethod::Balanced}};
+            for (const auto& [ending, method] : kSquares) {
+                if (reader.rest() != ending)
+                    continue;
+                m_square = method;
+                m_rows = m_titleLevels[0];
+                m_size = m_titleLevels[1];
+                m_titleLevels.clear();
+                result.kind = DesignKind::LatinSquare;
+                result.kindName = m_square == LatinSquareMethod::Uniform ? "uniform Latin square"
+                                  : m_square == LatinSquareMethod::Balanced
+                                      ? "balanced Latin square"
+                                      : "Latin square";
+                return true;
+            }
+        }
+        std::string_view suffix;
+        if (counts.size() == 1) {
+            if (!reader.skip(" way "))
+                return false;
+            if (reader.skip("Between Subjects Design"))
+                result.kind = DesignKind::BetweenSubjects;
+            else if (reader.skip("Within Subjects Design"))
+                result.kind = DesignKind::WithinSubjects;
+            else
+                return false;
+        } else {
+            if (reader.skip(" Between Subjects Design"))
+                result.kind = DesignKind::BetweenSubjects;
+            else if (reader.skip(" Within Subjects Design"))
+                result.kind = DesignKind::WithinSubjects;
+            else if (reader.skip(" Split Plot Design"))
+                result.kind = DesignKind::SplitPlot;
+            else
+                return false;
+        }
+        suffix = reader.rest();
+        if (*result.kind == DesignKind::BetweenSubjects) {
             if (!suffix.empty())
                 return false;
-            result.kind = ListingKind::BetweenSubjects;
             result.kindName = "between-subjects design";
-        } else if (kind == "Within") {
+        } else if (*result.kind == DesignKind::WithinSubjects) {
             if (suffix == " in Latin Square Orders")
-                m_orders = Orders::Latin;
+                m_orders = WithinSubjectsOrder::Latin;
             else if (suffix == " in Balanced Latin Square Orders")
-                m_orders = Orders::Balanced;
+                m_orders = WithinSubjectsOrder::Balanced;
             else if (!suffix.empty())
                 return false;
-            result.kind = ListingKind::WithinSubjects;
-            result.kindName = m_orders == Orders::Latin ? "within-subjects design in Latin "
-                                                          "square orders"
-                              : m_orders == Orders::Balanced
+            result.kindName = m_orders == WithinSubjectsOrder::Latin
+                                  ? "within-subjects design in Latin square orders"
+                              : m_orders == WithinSubjectsOrder::Balanced
                                   ? "within-subjects design in balanced Latin square orders"
                                   : "within-subjects design";
         } else {
-            if (!suffix.empty() || m_titleLevels.size() < 2)
+            if (!suffix.empty())
                 return false;
-            result.kind = ListingKind::SplitPlot;
             result.kindName = "split-plot design";
         }
         return true;
@@ -327,14 +355,50 @@ private:
 
     void checkTitleLevels(std::size_t from, std::size_t count) const
     {
-        if (count < 1 || count > 10)
-            fail(1,
-                 "the title names " + std::to_string(count) + " variables; a design has 1 to 10");
+        const CountRange variables = kDesignLimits.variables;
+        const CountRange levels = kDesignLimits.levels;
+        if (!variables.contains(static_cast<std::int64_t>(count)))
+            fail(1, "the title names " + std::to_string(count) + " variables; a design has " +
+                        std::to_string(variables.low) + " to " + std::to_string(variables.high));
+        std::int64_t conditions = 1;
         for (std::size_t v = from; v < from + count; ++v) {
-            if (m_titleLevels[v] < 2 || m_titleLevels[v] > 10)
+            if (!levels.contains(m_titleLevels[v]))
                 fail(1, "the title gives a variable " + std::to_string(m_titleLevels[v]) +
-                            " levels; a variable has 2 to 10");
+                            " levels; a variable has " + std::to_string(levels.low) + " to " +
+                            std::to_string(levels.high));
+            conditions *= m_titleLevels[v];
         }
+        // Level counts above the lowest are offered only while the product stays below
+        // the limit, so no design has as many conditions; and the tables of the
+        // check grow with the conditions, not with the text.
+        const auto limit = static_cast<std::int64_t>(kDesignLimits.levelProduct);
+        if (conditions >= limit)
+            fail(1, "the title's level counts make " + std::to_string(conditions) +
+                        " conditions; a design has fewer than " + std::to_string(limit));
+    }
+
+    // The variables of a loop as the legend names them, with the title's level counts.
+    std::vector<DesignVariable> legendVariables(std::size_t from, std::size_t count) const
+    {
+        std::vector<DesignVariable> variables;
+        for (std::size_t v = from; v < from + count; ++v)
+            variables.push_back({m_legendNames[v], static_cast<int>(m_titleLevels[v]), {}});
+        return variables;
+    }
+
+    // The key of the within conditions, as the enumeration gives it (checkKeyLine has
+    // verified that the listing shows exactly this).
+    static CellMatrix conditionKey(const std::vector<std::int64_t>& levels)
+    {
+        const auto runs = runLengths(levels);
+        const std::int64_t conditions = product(levels);
+        CellMatrix key(levels.size(), static_cast<std::size_t>(conditions));
+        for (std::size_t v = 0; v < levels.size(); ++v) {
+            for (std::int64_t c = 0; c < conditions; ++c)
+                key(v, static_cast<std::size_t>(c)) =
+                    static_cast<std::uint16_t>(c / runs[v] % levels[v] + 1);
+        }
+        return key;
     }
 
     // Lines 2 and 3, then one legend line per variable ("V1 = name (2 Levels)").
@@ -359,6 +423,8 @@ private:
                 fail(number, "the legend of " + std::string(prefix) + std::to_string(index) +
                                  " should end " + shown(end) + " as the title gives " +
                                  std::to_string(levels) + " levels, found " + shown(text));
+            m_legendNames.emplace_back(
+                text.substr(start.size(), text.size() - start.size() - end.size()));
             ++number;
         }
         expectLine(number, "", "an empty line after the legend");
@@ -470,6 +536,8 @@ private:
         const auto runs = runLengths(m_titleLevels);
         std::vector<std::int64_t> counts(static_cast<std::size_t>(product(m_titleLevels)));
         const std::size_t participants = dataLines(headerLine + 1);
+        m_design.groupLevels.reset(0, k);
+        std::vector<std::uint16_t> levels(k);
         for (std::size_t q = 0; q < participants; ++q) {
             const std::size_t number = headerLine + 1 + q;
             const auto cells = fieldsCounted(number, k + 1, "the participant line");
@@ -479,12 +547,19 @@ private:
                 const std::int64_t level =
                     numberIn(number, v + 1, cells[v + 1], 1, m_titleLevels[v], "the level");
                 condition += (level - 1) * runs[v];
+                levels[v] = static_cast<std::uint16_t>(level);
             }
             ++counts[static_cast<std::size_t>(condition)];
+            m_design.groupLevels.appendRow(levels.data());
         }
         m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
                             std::to_string(participants));
         checkEqualGroups(counts, m_titleLevels, "V", "conditions");
+
+        DesignParameters& p = m_design.parameters;
+        p.DesignType = DesignKind::BetweenSubjects;
+        p.NumberOfParticipants = static_cast<int>(counts[0]);
+        p.Variables = legendVariables(0, k);
     }
 
     void checkWithin()
@@ -501,9 +576,9 @@ private:
         const std::int64_t conditions = product(m_titleLevels);
         const std::size_t participants = dataLines(number);
         const std::int64_t rows =
-            m_orders == Orders::Random
+            m_orders == WithinSubjectsOrder::Random
                 ? 0
-                : RowsForCompleteCounterbalancing(m_orders == Orders::Latin
+                : RowsForCompleteCounterbalancing(m_orders == WithinSubjectsOrder::Latin
                                                       ? CounterbalancingMethod::Latin
                                                       : CounterbalancingMethod::Balanced,
                                                   conditions);
@@ -512,15 +587,17 @@ private:
         std::optional<PairFlags> carryOver;
         if (rows)
             positions.emplace(conditions);
-        if (m_orders == Orders::Balanced)
+        if (m_orders == WithinSubjectsOrder::Balanced)
             carryOver.emplace(conditions);
 
         std::vector<std::int64_t> order;
+        m_design.orders.reset(0, static_cast<std::size_t>(conditions));
         for (std::size_t p = 0; p < participants; ++p, ++number) {
             const auto cells = fieldsCounted(number, static_cast<std::size_t>(conditions) + 1,
                                              "the participant line");
             checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
             checkOrder(number, cells, 1, conditions, order);
+            keepOrder(order);
             if (!rows)
                 continue;
             const auto inBlock = static_cast<std::int64_t>(p) % rows;
@@ -551,11 +628,17 @@ private:
         m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
                             " conditions: each condition appears " + times(1) +
                             " per participant, " + std::to_string(participants) + " times in all");
+        DesignParameters& design = m_design.parameters;
+        design.DesignType = DesignKind::WithinSubjects;
+        design.NumberOfParticipants = static_cast<int>(participants);
+        design.Variables = legendVariables(0, k);
+        design.WithinOrder = m_orders;
+        m_design.conditionLevels = conditionKey(m_titleLevels);
         if (!rows)
             return;
         const auto complete = static_cast<std::int64_t>(participants) / rows;
         const auto rest = static_cast<std::int64_t>(participants) % rows;
-        const std::string carry = m_orders == Orders::Balanced
+        const std::string carry = m_orders == WithinSubjectsOrder::Balanced
                                       ? " and immediately follows every other " + times(limit)
                                       : "";
         if (complete > 0)
@@ -565,16 +648,17 @@ private:
                                                      " complete blocks of ") +
                                 std::to_string(rows) + " participants");
         if (rest > 0)
-            m_summary.push_back("not completely counterbalanced: " +
-                                (rest == 1 ? std::string("the last participant fills 1")
-                                           : "the last " + std::to_string(rest) +
-                                                 " participants fill " + std::to_string(rest)) +
-                                " of the " + std::to_string(rows) +
-                                " rows of a block, no condition taking a position" +
-                                (m_orders == Orders::Balanced ? " or following another" : "") +
-                                " more than " + times(limit) +
-                                " among them; complete counterbalancing takes a multiple of " +
-                                std::to_string(rows) + " participants");
+            m_summary.push_back(
+                "not completely counterbalanced: " +
+                (rest == 1 ? std::string("the last participant fills 1")
+                           : "the last " + std::to_string(rest) + " participants fill " +
+                                 std::to_string(rest)) +
+                " of the " + std::to_string(rows) +
+                " rows of a block, no condition taking a position" +
+                (m_orders == WithinSubjectsOrder::Balanced ? " or following another" : "") +
+                " more than " + times(limit) +
+                " among them; complete counterbalancing takes a multiple of " +
+                std::to_string(rows) + " participants");
     }
 
     void checkSplitPlot()
@@ -583,9 +667,14 @@ private:
         std::size_t between = 0;
         while (3 + between < m_lines.size() && m_lines[3 + between].substr(0, 2) == "BV")
             ++between;
-        const std::size_t within = m_titleLevels.size() - between;
         if (between == 0)
             fail(4, "the legend of BV1 expected, found " + shown(line(4)));
+        if (between > m_titleLevels.size())
+            fail(4 + m_titleLevels.size(),
+                 "the legend lists " + std::to_string(between) +
+                     " between-subject variables, but the title gives the levels of only " +
+                     std::to_string(m_titleLevels.size()) + " variables");
+        const std::size_t within = m_titleLevels.size() - between;
         if (within == 0)
             fail(4 + between - 1, "the title names no within-subject variable");
         checkTitleLevels(0, between);
@@ -615,35 +704,59 @@ private:
         std::vector<std::int64_t> counts(static_cast<std::size_t>(product(betweenLevels)));
         const std::size_t participants = dataLines(number);
         std::vector<std::int64_t> order;
+        std::vector<std::uint16_t> levels(between);
+        m_design.groupLevels.reset(0, between);
+        m_design.orders.reset(0, static_cast<std::size_t>(conditions));
         for (std::size_t p = 0; p < participants; ++p, ++number) {
             const auto cells = fieldsCounted(
                 number, 1 + between + static_cast<std::size_t>(conditions), "the participant line");
             checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
             std::int64_t group = 0;
-            for (std::size_t x = 0; x < between; ++x)
-                group +=
-                    (numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level") - 1) *
-                    runs[x];
+            for (std::size_t x = 0; x < between; ++x) {
+                const std::int64_t level =
+                    numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level");
+                group += (level - 1) * runs[x];
+                levels[x] = static_cast<std::uint16_t>(level);
+            }
             ++counts[static_cast<std::size_t>(group)];
             checkOrder(number, cells, 1 + between, conditions, order);
+            m_design.groupLevels.appendRow(levels.data());
+            keepOrder(order);
         }
         m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
                             std::to_string(participants));
         checkEqualGroups(counts, betweenLevels, "BV", "between-subject groups");
         m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
                             " within-subject conditions");
+
+        DesignParameters& p = m_design.parameters;
+        p.DesignType = DesignKind::SplitPlot;
+        p.NumberOfParticipants = static_cast<int>(counts[0]);
+        p.BetweenVariables = legendVariables(0, between);
+        p.WithinVariables = legendVariables(between, within);
+        m_design.conditionLevels = conditionKey(withinLevels);
+    }
+
+    void keepOrder(const std::vector<std::int64_t>& order)
+    {
+        m_row.resize(order.size());
+        for (std::size_t j = 0; j < order.size(); ++j)
+            m_row[j] = static_cast<std::uint16_t>(order[j]);
+        m_design.orders.appendRow(m_row.data());
     }
 
     void checkLatinSquare()
     {
         const std::int64_t n = m_size;
-        if (n < 2 || n > 500)
-            fail(1, "a Latin square has order 2 to 500, not " + std::to_string(n));
-        const std::int64_t rows = m_square == Square::Balanced && n % 2 == 1 ? 2 * n : n;
+        const CountRange sizes = kDesignLimits.squareSize;
+        if (!sizes.contains(n))
+            fail(1, "a Latin square has order " + std::to_string(sizes.low) + " to " +
+                        std::to_string(sizes.high) + ", not " + std::to_string(n));
+        const std::int64_t rows = m_square == LatinSquareMethod::Balanced && n % 2 == 1 ? 2 * n : n;
         if (m_rows != rows)
             fail(1, "the title gives " + std::to_string(m_rows) + " rows; a " +
-                        (m_square == Square::Balanced ? "balanced " : "") + "square of order " +
-                        std::to_string(n) + " has " + std::to_string(rows));
+                        (m_square == LatinSquareMethod::Balanced ? "balanced " : "") +
+                        "square of order " + std::to_string(n) + " has " + std::to_string(rows));
         expectLine(2, "", "an empty line after the title");
         if (m_lines.size() < static_cast<std::size_t>(rows) + 2)
             fail(m_lines.size(), "the square has " + std::to_string(m_lines.size() - 2) +
@@ -653,12 +766,14 @@ private:
                  "the square has more than its " + std::to_string(rows) + " rows");
 
         const bool letters = !m_lines[2].empty() && m_lines[2][0] >= 'A' && m_lines[2][0] <= 'Z';
-        if (letters && n > 26)
+        if (letters && !LettersFit(static_cast<int>(n)))
             fail(3, "a square of order " + std::to_string(n) + " is written in numbers");
         const int limit = static_cast<int>(rows / n);
         PairFlags columns(n);
         PairFlags carryOver(n);
         std::vector<std::int64_t> row(static_cast<std::size_t>(n));
+        m_design.square.reset(0, static_cast<std::size_t>(n));
+        m_row.resize(static_cast<std::size_t>(n));
         for (std::int64_t i = 0; i < rows; ++i) {
             const auto number = static_cast<std::size_t>(i) + 3;
             const auto cells = fieldsCounted(number, static_cast<std::size_t>(n), "the row");
@@ -685,26 +800,36 @@ private:
                 if (!columns.add(j * n + symbol, limit))
                     fail(number, "symbol " + name + " appears more than " + times(limit) +
                                      " in column " + std::to_string(j + 1));
-                if (m_square == Square::Balanced && j > 0 &&
+                if (m_square == LatinSquareMethod::Balanced && j > 0 &&
                     !carryOver.add(row[static_cast<std::size_t>(j - 1)] * n + symbol, limit))
                     fail(number, "symbol " + name + " follows the symbol before it more than " +
                                      times(limit) + ": the carry-over is not balanced");
                 row[static_cast<std::size_t>(j)] = symbol;
+                m_row[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(symbol);
             }
+            m_design.square.appendRow(m_row.data());
         }
+        DesignParameters& p = m_design.parameters;
+        p.DesignType = DesignKind::LatinSquare;
+        p.LatinSquareSize = static_cast<int>(n);
+        p.LatinSquareFormat = letters ? LatinSquareSymbols::Letters : LatinSquareSymbols::Numbers;
+        p.SquareMethod = m_square;
         m_summary.push_back(std::to_string(rows) + " rows of " + std::to_string(n) +
                             " symbols, in " + (letters ? "letters" : "numbers"));
         m_summary.push_back("every row holds each symbol once; every column holds each symbol " +
                             times(limit) + "; each symbol appears " + std::to_string(rows) +
                             " times in all");
-        if (m_square == Square::Balanced)
+        if (m_square == LatinSquareMethod::Balanced)
             m_summary.push_back("every symbol immediately follows every other " + times(limit));
     }
 
     std::vector<std::string_view> m_lines;
     std::vector<std::int64_t> m_titleLevels;
-    Orders m_orders = Orders::Random;
-    Square m_square = Square::Cyclic;
+    std::vector<std::string> m_legendNames;
+    GeneratedDesign m_design;
+    std::vector<std::uint16_t> m_row;
+    WithinSubjectsOrder m_orders = WithinSubjectsOrder::Random;
+    LatinSquareMethod m_square = LatinSquareMethod::Cyclic;
     std::int64_t m_rows = 0;
     std::int64_t m_size = 0;
     std::vector<std::string> m_summary;

@@ -1,20 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace vexmo {
+#include "design/DesignParameters.h"
+#include "generation/GeneratedDesign.h"
 
-enum class ListingKind
-{
-    Unknown,
-    BetweenSubjects,
-    WithinSubjects,
-    SplitPlot,
-    LatinSquare,
-};
+namespace vexmo {
 
 // What checking a listing found; the command-line tool exits with exitStatus().
 struct ListingCheckResult
@@ -27,25 +22,28 @@ struct ListingCheckResult
     };
 
     Verdict verdict = Verdict::NotAListing;
-    ListingKind kind = ListingKind::Unknown;
+    std::optional<DesignKind> kind;
     std::string kindName; // "within-subjects design in balanced Latin square orders"
     std::string title;
     std::vector<std::string> summary; // counts and what holds, one line each
     std::size_t faultLine = 0;        // from 1; 0 when the fault is the whole design's
     std::string fault;
+    // The design as read, when the verdict is Holds.
+    std::optional<GeneratedDesign> design;
 
     int exitStatus() const { return static_cast<int>(verdict); }
     // The summary lines, or the fault as "line N: ...", ready to print.
     std::string report() const;
 };
 
-// Reads a listing that Vexmo wrote (perhaps edited by hand afterwards), works out its
-// design from the title and verifies what the design promises: the layout of title,
-// legend and key, the numbering, the field format (a comma and one TAB between
-// fields, plain decimal numbers), equal group sizes, every order a permutation, the
-// Latin property, and for counterbalanced and balanced designs the balance of
-// positions and of carry-over. Line ends may be CR LF or LF; blank lines at the end
-// and a UTF-8 byte-order mark are ignored.
+// Reads a listing that Vexmo wrote (perhaps edited by hand afterwards) into the
+// design it shows, working out the design from the title, and verifies what the
+// design promises: the layout of title, legend and key, the numbering, the field
+// format (a comma and one TAB between fields, plain decimal numbers), equal group
+// sizes, every order a permutation, the Latin property, and for counterbalanced and
+// balanced designs the balance of positions and of carry-over. Line ends may be
+// CR LF or LF; blank lines at the end and a UTF-8 byte-order mark are ignored. Any
+// text is safe to give it: its work and memory grow with the text alone.
 ListingCheckResult CheckListing(std::string_view text);
 
 } // namespace vexmo

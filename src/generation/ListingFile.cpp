@@ -1,7 +1,6 @@
 #include "generation/ListingFile.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <stdio.h>
 
@@ -35,6 +34,12 @@ ListingFileWriter::~ListingFileWriter()
         std::fclose(m_file);
 }
 
+void ListingFileWriter::write(std::string_view text)
+{
+    if (fwrite_unlocked(text.data(), 1, text.size(), m_file) != text.size())
+        fail(errno);
+}
+
 void ListingFileWriter::writeLine(std::string_view line)
 {
     if (fwrite_unlocked(line.data(), 1, line.size(), m_file) != line.size() ||
@@ -55,56 +60,6 @@ void ListingFileWriter::close()
 void ListingFileWriter::fail(int error) const
 {
     throw GenerationError(describe("Cannot write the temporary file", m_path, error));
-}
-
-ListingFileReader::ListingFileReader(std::filesystem::path path) : m_path(std::move(path))
-{
-    m_file = std::fopen(m_path.c_str(), "rb");
-    if (!m_file)
-        fail(errno);
-    std::setvbuf(m_file, nullptr, _IOFBF, kBufferSize);
-}
-
-ListingFileReader::~ListingFileReader()
-{
-    std::free(m_buffer);
-    if (m_file)
-        std::fclose(m_file);
-}
-
-bool ListingFileReader::atEnd()
-{
-    const int c = std::fgetc(m_file);
-    if (c == EOF) {
-        if (std::ferror(m_file))
-            fail(errno);
-        return true;
-    }
-    std::ungetc(c, m_file);
-    return false;
-}
-
-void ListingFileReader::readLine(std::string& line)
-{
-    errno = 0;
-    const ssize_t length = ::getline(&m_buffer, &m_capacity, m_file);
-    if (length < 0) {
-        if (std::ferror(m_file))
-            fail(errno);
-        line.clear();
-        return;
-    }
-    std::size_t size = static_cast<std::size_t>(length);
-    if (size > 0 && m_buffer[size - 1] == '\n')
-        --size;
-    if (size > 0 && m_buffer[size - 1] == '\r')
-        --size;
-    line.assign(m_buffer, size);
-}
-
-void ListingFileReader::fail(int error) const
-{
-    throw GenerationError(describe("Cannot read the temporary file", m_path, error));
 }
 
 std::string ReadWholeFile(const std::filesystem::path& path)

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "generation/DesignWriters.h"
+
 namespace vexmo {
 
 // Every line of a listing ends with CR LF, the last one included.
@@ -18,12 +20,12 @@ inline void appendNumber(std::string& text, std::int64_t value)
 {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    text.append(digits, result.ptr);
+    text.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 // A listing file written line by line through a large buffer. Every failure
 // (the file cannot be created, the disk is full) throws GenerationError.
-class ListingFileWriter
+class ListingFileWriter final : public TextSink
 {
 public:
     enum class Mode
@@ -37,6 +39,8 @@ public:
     ListingFileWriter(const ListingFileWriter&) = delete;
     ListingFileWriter& operator=(const ListingFileWriter&) = delete;
 
+    // Writes the text as it is.
+    void write(std::string_view text) override;
     // Writes the text and CR LF.
     void writeLine(std::string_view line);
     // Flushes and closes; reports a failure that the buffer had hidden until now.
@@ -47,28 +51,6 @@ private:
 
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
-};
-
-// Reads back a file that ListingFileWriter wrote, one line at a time.
-class ListingFileReader
-{
-public:
-    explicit ListingFileReader(std::filesystem::path path);
-    ~ListingFileReader();
-    ListingFileReader(const ListingFileReader&) = delete;
-    ListingFileReader& operator=(const ListingFileReader&) = delete;
-
-    bool atEnd();
-    // The next line without its CR LF.
-    void readLine(std::string& line);
-
-private:
-    [[noreturn]] void fail(int error) const;
-
-    std::filesystem::path m_path;
-    std::FILE* m_file = nullptr;
-    char* m_buffer = nullptr;
-    std::size_t m_capacity = 0;
 };
 
 // The whole content of a file, for the hand-over of a finished listing.

@@ -127,18 +127,17 @@ bool writeSavedText(const QTextDocument& document, QIODevice& device)
 
 QString OutputWindow::proposedFileName(int designType)
 {
-    switch (designType) {
-    case BetweenSubjects:
+    switch (static_cast<DesignKind>(designType)) {
+    case DesignKind::BetweenSubjects:
         return QStringLiteral("Between Subjects.txt");
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         return QStringLiteral("Within Subjects.txt");
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         return QStringLiteral("Split Plot.txt");
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         return QStringLiteral("Latin Square.txt");
-    default:
-        return {};
     }
+    return {};
 }
 
 OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dialogs,
@@ -277,7 +276,7 @@ void OutputWindow::onToolBarButtonClicked(const QString& key)
 void OutputWindow::saveListing()
 {
     // Another design type keeps the name proposed last time.
-    const QString proposed = proposedFileName(m_parameters.DesignType);
+    const QString proposed = proposedFileName(static_cast<int>(m_parameters.DesignType));
     if (!proposed.isEmpty())
         m_proposedSaveName = proposed;
 

@@ -23,6 +23,20 @@ public:
             slowPath();
     }
 
+    // `calls` yields at once, for a tight loop that counts its steps in a register and
+    // reports them in runs. The calls past the one that reaches the clock count towards
+    // the next.
+    void operator()(std::uint32_t calls)
+    {
+        if (calls < m_countdown) [[likely]] {
+            m_countdown -= calls;
+            return;
+        }
+        calls -= m_countdown;
+        slowPath();
+        m_countdown -= calls % kCallsBetweenClockReads;
+    }
+
     // What the running phase has done so far; cheap, read on the slow path only.
     void setProgress(std::uint64_t done, std::uint64_t total)
     {

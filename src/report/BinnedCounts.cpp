@@ -15,6 +15,14 @@ BinnedCounts::BinnedCounts(std::int64_t rows, std::int64_t columns, std::int64_t
     if (diagonal == Diagonal::Impossible && rows != columns)
         throw std::invalid_argument("only a square grid has a diagonal");
     m_sums.assign(static_cast<std::size_t>(m_rowBins * m_columnBins), 0);
+    m_rowBin.resize(static_cast<std::size_t>(rows));
+    for (std::int64_t r = 0; r < rows; ++r)
+        m_rowBin[static_cast<std::size_t>(r)] =
+            static_cast<std::int32_t>(binOf(r, rows, m_rowBins));
+    m_columnBin.resize(static_cast<std::size_t>(columns));
+    for (std::int64_t c = 0; c < columns; ++c)
+        m_columnBin[static_cast<std::size_t>(c)] =
+            static_cast<std::int32_t>(binOf(c, columns, m_columnBins));
 }
 
 std::int64_t BinnedCounts::binOf(std::int64_t index, std::int64_t size, std::int64_t bins)
@@ -32,9 +40,8 @@ void BinnedCounts::add(std::int64_t row, std::int64_t column, std::uint64_t coun
 {
     if (row < 0 || row >= m_rows || column < 0 || column >= m_columns)
         throw std::out_of_range("count outside the grid");
-    const std::int64_t rowBin = m_rowBins == m_rows ? row : binOf(row, m_rows, m_rowBins);
-    const std::int64_t columnBin =
-        m_columnBins == m_columns ? column : binOf(column, m_columns, m_columnBins);
+    const std::int64_t rowBin = m_rowBin[static_cast<std::size_t>(row)];
+    const std::int64_t columnBin = m_columnBin[static_cast<std::size_t>(column)];
     m_sums[static_cast<std::size_t>(rowBin * m_columnBins + columnBin)] += count;
     m_total += count;
 }

@@ -62,6 +62,10 @@ private:
     std::int64_t m_rowBins;
     std::int64_t m_columnBins;
     Diagonal m_diagonal;
+    // The bin of every row and column, looked up rather than divided out: a large design
+    // adds tens of millions of counts.
+    std::vector<std::int32_t> m_rowBin;
+    std::vector<std::int32_t> m_columnBin;
     std::vector<std::uint64_t> m_sums;
     std::uint64_t m_total = 0;
 };

@@ -34,8 +34,8 @@ ImbalanceFigure::ImbalanceFigure(std::vector<std::int64_t> imbalance)
         m_stretches.push_back({first + 1, end, *least, *most});
         m_largest = std::max(m_largest, *most);
     }
-    while (m_top < m_largest)
-        ++m_top;
+    // A little room above the largest imbalance, so the line never runs along the frame.
+    m_top = m_largest + std::max<std::int64_t>(1, m_largest / 10);
 }
 
 double ImbalanceFigure::width() const

@@ -21,15 +21,22 @@ constexpr double kBottom = 6.0;
 
 LatinSquareFigure::LatinSquareFigure(int order, std::vector<std::int32_t> cells,
                                      std::vector<std::string> names)
-    : m_order(order), m_cells(std::move(cells)), m_names(std::move(names))
+    : LatinSquareFigure(order, order, std::move(cells), std::move(names))
+{}
+
+LatinSquareFigure::LatinSquareFigure(int order, int rows, std::vector<std::int32_t> cells,
+                                     std::vector<std::string> names)
+    : m_order(order), m_rows(rows), m_cells(std::move(cells)), m_names(std::move(names))
 {
     const auto n = static_cast<std::size_t>(order);
-    if (order < 1 || m_cells.size() != n * n || m_names.size() != n)
-        throw std::invalid_argument("a Latin square of order n needs n x n cells and n symbols");
+    if (order < 1 || rows < 1 || m_cells.size() != n * static_cast<std::size_t>(rows) ||
+        m_names.size() != n)
+        throw std::invalid_argument(
+            "a Latin square of order n needs rows of n cells and n symbols");
     for (std::int32_t symbol : m_cells)
         if (symbol < 0 || symbol >= order)
             throw std::invalid_argument("a symbol outside the square's order");
-    m_cell = std::min(kLargestCell, kGridSide / order);
+    m_cell = std::min(kLargestCell, kGridSide / std::max(order, rows));
 }
 
 double LatinSquareFigure::gridLeft() const
@@ -49,12 +56,13 @@ double LatinSquareFigure::width() const
 
 double LatinSquareFigure::height() const
 {
-    return kTop + m_cell * m_order + kBottom;
+    return kTop + m_cell * m_rows + kBottom;
 }
 
 std::string LatinSquareFigure::description() const
 {
     std::string text = "Latin square of order " + std::to_string(m_order) +
+                       (m_rows != m_order ? " in " + std::to_string(m_rows) + " rows" : "") +
                        " as a grid of cells coloured by symbol";
     if (m_order <= kLargestLabelledOrder)
         text += ", each cell showing its symbol";
@@ -68,21 +76,20 @@ void LatinSquareFigure::draw(cairo_t* cr, std::vector<FigureRegion>* regions) co
     else
         drawColours(cr);
 
-    const double side = m_cell * m_order;
     cairo_set_line_width(cr, 0.6);
     UseColour(cr, {0.3, 0.3, 0.3});
-    cairo_rectangle(cr, kLeft, kTop, side, side);
+    cairo_rectangle(cr, kLeft, kTop, m_cell * m_order, m_cell * m_rows);
     cairo_stroke(cr);
 
     UseFont(cr, FontRole::Small);
     UseColour(cr, {0, 0, 0});
-    const auto ticks = m_order <= kLargestLabelledOrder ? AxisTicks(1, m_order, m_order + 1)
-                                                        : AxisTicks(1, m_order, 8);
-    for (std::int64_t t : ticks) {
-        const double centre = (static_cast<double>(t) - 0.5) * m_cell;
-        DrawText(cr, kLeft + centre, kTop - 5.0, std::to_string(t), Align::Centre);
-        DrawText(cr, kLeft - 4.0, kTop + centre + 3.0, std::to_string(t), Align::Right);
-    }
+    const bool labelled = m_order <= kLargestLabelledOrder;
+    for (std::int64_t t : labelled ? AxisTicks(1, m_order, m_order + 1) : AxisTicks(1, m_order, 8))
+        DrawText(cr, kLeft + (static_cast<double>(t) - 0.5) * m_cell, kTop - 5.0, std::to_string(t),
+                 Align::Centre);
+    for (std::int64_t t : labelled ? AxisTicks(1, m_rows, m_rows + 1) : AxisTicks(1, m_rows, 8))
+        DrawText(cr, kLeft - 4.0, kTop + (static_cast<double>(t) - 0.5) * m_cell + 3.0,
+                 std::to_string(t), Align::Right);
 }
 
 void LatinSquareFigure::drawLabelled(cairo_t* cr, std::vector<FigureRegion>* regions) const
@@ -91,7 +98,7 @@ void LatinSquareFigure::drawLabelled(cairo_t* cr, std::vector<FigureRegion>* reg
     cairo_set_font_size(cr, std::min(11.0, m_cell * 0.5));
     cairo_font_extents_t font;
     cairo_font_extents(cr, &font);
-    for (int r = 0; r < m_order; ++r) {
+    for (int r = 0; r < m_rows; ++r) {
         for (int c = 0; c < m_order; ++c) {
             const std::int32_t symbol = m_cells[static_cast<std::size_t>(r * m_order + c)];
             const Rgb background = SymbolColour(symbol, m_order);
@@ -117,7 +124,7 @@ void LatinSquareFigure::drawLabelled(cairo_t* cr, std::vector<FigureRegion>* reg
 
 void LatinSquareFigure::drawColours(cairo_t* cr) const
 {
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_order, m_order);
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, m_order, m_rows);
     CheckCairo(image);
     cairo_surface_flush(image);
     unsigned char* data = cairo_image_surface_get_data(image);
@@ -129,7 +136,7 @@ void LatinSquareFigure::drawColours(cairo_t* cr) const
         palette[static_cast<std::size_t>(s)] =
             channel(colour.red) << 16 | channel(colour.green) << 8 | channel(colour.blue);
     }
-    for (int r = 0; r < m_order; ++r) {
+    for (int r = 0; r < m_rows; ++r) {
         auto* row =
             reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(r) * stride);
         for (int c = 0; c < m_order; ++c)
@@ -143,7 +150,7 @@ void LatinSquareFigure::drawColours(cairo_t* cr) const
     cairo_scale(cr, m_cell, m_cell);
     cairo_set_source_surface(cr, image, 0.0, 0.0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-    cairo_rectangle(cr, 0.0, 0.0, m_order, m_order);
+    cairo_rectangle(cr, 0.0, 0.0, m_order, m_rows);
     cairo_fill(cr);
     cairo_restore(cr);
     cairo_surface_destroy(image);

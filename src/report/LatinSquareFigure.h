@@ -16,9 +16,12 @@ class LatinSquareFigure final : public Figure
 public:
     static constexpr int kLargestLabelledOrder = 30;
 
-    // cells: order x order symbols (0 .. order - 1), row by row; names: what each symbol
-    // is written as ("A", "12").
+    // cells: rows x order symbols (0 .. order - 1), row by row; names: what each symbol
+    // is written as ("A", "12"). rows is the order, or twice it for a balanced square of
+    // odd order.
     LatinSquareFigure(int order, std::vector<std::int32_t> cells, std::vector<std::string> names);
+    LatinSquareFigure(int order, int rows, std::vector<std::int32_t> cells,
+                      std::vector<std::string> names);
 
     double width() const override;
     double height() const override;
@@ -26,6 +29,7 @@ public:
     void draw(cairo_t* cr, std::vector<FigureRegion>* regions) const override;
 
     int order() const { return m_order; }
+    int rows() const { return m_rows; }
     double gridLeft() const;
     double gridTop() const;
     double cellSize() const { return m_cell; }
@@ -35,6 +39,7 @@ private:
     void drawColours(cairo_t* cr) const;
 
     int m_order;
+    int m_rows;
     std::vector<std::int32_t> m_cells;
     std::vector<std::string> m_names;
     double m_cell;

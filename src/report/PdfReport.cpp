@@ -198,9 +198,19 @@ void PdfLayout::addBlock(const ReportBlock& block)
         }
         break;
     case ReportBlock::Kind::Command: {
+        // An option stays on one line with its value, as a reader looks for them.
+        std::vector<std::string> units;
+        for (std::size_t i = 0; i < block.items.size(); ++i) {
+            const std::string& word = block.items[i];
+            if (word.starts_with("--") && i + 1 < block.items.size() &&
+                !block.items[i + 1].starts_with("--"))
+                units.push_back(word + " " + block.items[++i]);
+            else
+                units.push_back(word);
+        }
         UseFont(cr, FontRole::Mono);
-        addTextLines(m_items, cr, FontRole::Mono, wrap(cr, block.items, m_width, " \\", "    "),
-                     0.0, 6.0, Keep::Together);
+        addTextLines(m_items, cr, FontRole::Mono, wrap(cr, units, m_width, " \\", "    "), 0.0, 6.0,
+                     Keep::Together);
         break;
     }
     case ReportBlock::Kind::Fields: {

@@ -18,6 +18,7 @@
 #include <QTime>
 #include <QTimer>
 
+#include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "platform/qt/EventPump.h"
 #include "platform/qt/Twips.h"
@@ -126,7 +127,7 @@ void WizardWindow::load()
     m_withinCountList->setCurrentIndex(0);
     m_participantsPerConditionList->setCurrentIndex(0);
     m_participantsList->setCurrentIndex(0);
-    m_parameters.CurrentVariable = 0;
+    m_entry.CurrentVariable = 0;
     m_backButton->setEnabled(false);
     m_promptLabel->setText(QStringLiteral("Select the type of experimental design to create."));
     setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
@@ -307,21 +308,23 @@ void WizardWindow::setTabOrderByIndex()
 void WizardWindow::fillLists()
 {
     EventPump yield;
-    for (int n = 2; n <= 500; ++n) {
+    for (int n = kDesignLimits.squareSize.low; n <= kDesignLimits.squareSize.high; ++n) {
         m_squareSizeList->addItem(QStringLiteral("%1 x %1").arg(n));
         yield();
     }
     for (QComboBox* list : {m_betweenCountList, m_withinCountList}) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = kDesignLimits.variables.low; n <= kDesignLimits.variables.high; ++n) {
             list->addItem(QString::number(n));
             yield();
         }
     }
-    for (int n = 1; n <= 100; ++n) {
+    for (int n = kDesignLimits.participantsPerCondition.low;
+         n <= kDesignLimits.participantsPerCondition.high; ++n) {
         m_participantsPerConditionList->addItem(QString::number(n));
         yield();
     }
-    for (int n = 1; n <= 1000; ++n) {
+    for (int n = kDesignLimits.participantsInAll.low; n <= kDesignLimits.participantsInAll.high;
+         ++n) {
         m_participantsList->addItem(QString::number(n));
         yield();
     }

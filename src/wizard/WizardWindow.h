@@ -8,6 +8,8 @@
 
 #include <QDialog>
 
+#include "wizard/VariableEntry.h"
+
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -21,6 +23,7 @@ class QTimer;
 namespace vexmo {
 
 struct DesignParameters;
+struct DesignVariable;
 class RandomSource;
 class UserDialogs;
 
@@ -58,6 +61,7 @@ public:
     // Exit was pressed while a generation runs; the generation stops at its next yield.
     bool isCancelRequested() const { return m_cancelRequested; }
     bool isGenerating() const { return m_generating; }
+    const VariableEntry& variableEntry() const { return m_entry; }
 
     // Called by a receiver of listingReady that could not show the listing: the
     // generation then ends as failed, with this reason.
@@ -93,9 +97,7 @@ private:
         QGroupBox* frame;
         QLineEdit* nameBox;
         QComboBox* levelsList;
-        int count;
-        std::vector<int>* levels;
-        std::vector<std::string>* labels;
+        std::vector<DesignVariable>* variables;
         const char* captionText;
         const char* promptText;
         const char* defaultNameText;
@@ -108,8 +110,8 @@ private:
     void updateClock();
     void setStepLabel();
 
-    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox, std::vector<int>& levels,
-                       std::vector<std::string>& labels, const char* prefix);
+    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
+                       std::vector<DesignVariable>& variables);
     static int numberShown(const QComboBox* list);
     static void setTabStop(QWidget* control, bool on);
     static void selectWholeText(QLineEdit* box);
@@ -128,6 +130,7 @@ private:
     void onWithinNameBoxFocused();
 
     DesignParameters& m_parameters;
+    VariableEntry m_entry;
     RandomSource& m_random;
     UserDialogs& m_dialogs;
     std::int16_t m_currentStep = 1;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "design/LevelLimit.h"
 #include "generation/GenerateDesign.h"
@@ -25,7 +26,7 @@ constexpr std::int16_t kBetweenGenerationStep = 6;
 constexpr std::int16_t kWithinGenerationStep = 6;
 constexpr std::int16_t kSplitPlotGenerationStep = 8;
 constexpr std::int16_t kLatinSquareGenerationStep = 5;
-constexpr int kLargestLetterSquare = 26;
+constexpr int kLargestLetterSquare = kDesignLimits.largestLetterSquare;
 
 const char* const kBetweenCaption = "Number of levels for between variable ";
 const char* const kBetweenPrompt =
@@ -43,18 +44,19 @@ const char* const kBetweenCountPrompt =
 const char* const kWithinCountPrompt =
     "Select the number of within subject variables in the design.";
 
-std::int16_t generationStep(std::int16_t designType)
+std::int16_t generationStep(DesignKind designType)
 {
     switch (designType) {
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         return kWithinGenerationStep;
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         return kSplitPlotGenerationStep;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         return kLatinSquareGenerationStep;
-    default:
-        return kBetweenGenerationStep;
+    case DesignKind::BetweenSubjects:
+        break;
     }
+    return kBetweenGenerationStep;
 }
 
 } // namespace
@@ -70,15 +72,14 @@ void WizardWindow::setStepLabel()
 }
 
 void WizardWindow::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
-                                 std::vector<int>& levels, std::vector<std::string>& labels,
-                                 const char* prefix)
+                                 std::vector<DesignVariable>& variables)
 {
-    // The arrays were made for the loop's count when its first screen was shown.
-    if (k < 1 || k > static_cast<int>(levels.size()) || k > static_cast<int>(labels.size()))
+    // The variables were made for the loop's count when its first screen was shown.
+    if (k < 1 || k > static_cast<int>(variables.size()))
         return;
-    m_parameters.CurrentLevels = numberShown(levelsList);
-    levels[k - 1] = m_parameters.CurrentLevels;
-    labels[k - 1] = VariableLabel(prefix, k, nameBox->text().toStdString());
+    m_entry.CurrentLevels = numberShown(levelsList);
+    variables[static_cast<std::size_t>(k - 1)].levels = m_entry.CurrentLevels;
+    variables[static_cast<std::size_t>(k - 1)].name = nameBox->text().toStdString();
 }
 
 void WizardWindow::onNextClicked()
@@ -88,61 +89,58 @@ void WizardWindow::onNextClicked()
     DesignParameters& p = m_parameters;
     if (m_designOptions[0]->isChecked() || m_designOptions[1]->isChecked()) {
         const bool between = m_designOptions[0]->isChecked();
-        p.DesignType = between ? BetweenSubjects : WithinSubjects;
-        p.NumberOfVariables = numberShown(between ? m_betweenCountList : m_withinCountList);
+        p.DesignType = between ? DesignKind::BetweenSubjects : DesignKind::WithinSubjects;
+        p.Variables.resize(static_cast<std::size_t>(
+            numberShown(between ? m_betweenCountList : m_withinCountList)));
         p.NumberOfParticipants =
             numberShown(between ? m_participantsPerConditionList : m_participantsList);
         QComboBox* levelsList = between ? m_betweenLevelCountList : m_withinLevelCountList;
         QLineEdit* nameBox = between ? m_betweenNameBox : m_withinNameBox;
-        const int k = p.CurrentVariable;
-        const int n = p.NumberOfVariables;
+        const int k = m_entry.CurrentVariable;
+        const int n = p.NumberOfVariables();
         if (k > 0 && k < n) {
-            storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
+            storeVariable(k, levelsList, nameBox, p.Variables);
         } else if (k == n && k > 0) {
-            storeVariable(k, levelsList, nameBox, p.VariableLevels, p.VariableLabels, "V");
+            storeVariable(k, levelsList, nameBox, p.Variables);
             if (m_currentStep != generationStep(p.DesignType))
                 ++m_currentStep;
         } else {
             ++m_currentStep;
         }
     } else if (m_designOptions[2]->isChecked()) {
-        p.DesignType = SplitPlot;
-        p.NumberOfBetweenVariables = numberShown(m_betweenCountList);
-        p.NumberOfWithinVariables = numberShown(m_withinCountList);
+        p.DesignType = DesignKind::SplitPlot;
+        p.BetweenVariables.resize(static_cast<std::size_t>(numberShown(m_betweenCountList)));
+        p.WithinVariables.resize(static_cast<std::size_t>(numberShown(m_withinCountList)));
         p.NumberOfParticipants = numberShown(m_participantsPerConditionList);
-        const int k = p.CurrentVariable;
-        const int b = p.NumberOfBetweenVariables;
-        const int w = p.NumberOfWithinVariables;
+        const int k = m_entry.CurrentVariable;
+        const int b = p.NumberOfBetweenVariables();
+        const int w = p.NumberOfWithinVariables();
         // Which loop is on screen shows in the tab stops of the two levels lists.
         const bool betweenOnScreen = isTabStop(m_betweenLevelCountList);
         const bool withinOnScreen = isTabStop(m_withinLevelCountList);
         if (k > 0 && k < b && betweenOnScreen) {
-            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariableLevels,
-                          p.BetweenVariableLabels, "BV");
+            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariables);
         } else if (k == b && k > 0 && betweenOnScreen) {
-            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariableLevels,
-                          p.BetweenVariableLabels, "BV");
+            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariables);
             ++m_currentStep;
         } else if (k > 0 && k < w && withinOnScreen) {
-            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariableLevels,
-                          p.WithinVariableLabels, "WV");
+            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariables);
         } else if (k == w && k > 0 && withinOnScreen) {
-            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariableLevels,
-                          p.WithinVariableLabels, "WV");
+            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariables);
             if (m_currentStep != kSplitPlotGenerationStep)
                 ++m_currentStep;
         } else {
             ++m_currentStep;
         }
     } else if (m_designOptions[3]->isChecked()) {
-        p.DesignType = LatinSquare;
-        p.LatinSquareSize = static_cast<std::int16_t>(m_squareSizeList->currentIndex() + 2);
+        p.DesignType = DesignKind::LatinSquare;
+        p.LatinSquareSize = m_squareSizeList->currentIndex() + kDesignLimits.squareSize.low;
         if (m_formatOptions[0]->isChecked())
-            p.LatinSquareFormat = 0;
+            p.LatinSquareFormat = LatinSquareSymbols::Letters;
         else if (m_formatOptions[1]->isChecked())
-            p.LatinSquareFormat = 1;
+            p.LatinSquareFormat = LatinSquareSymbols::Numbers;
         if (p.LatinSquareSize > kLargestLetterSquare)
-            p.LatinSquareFormat = 1;
+            p.LatinSquareFormat = LatinSquareSymbols::Numbers;
         if (m_currentStep == 2)
             m_currentStep = p.LatinSquareSize > kLargestLetterSquare ? 4 : 3;
         else if (m_currentStep >= 1 && m_currentStep <= 4)
@@ -182,7 +180,7 @@ void WizardWindow::stepVisibility()
 {
     DesignParameters& p = m_parameters;
     switch (p.DesignType) {
-    case BetweenSubjects:
+    case DesignKind::BetweenSubjects:
         switch (m_currentStep) {
         case 1:
             return showDesignChoice();
@@ -194,8 +192,7 @@ void WizardWindow::stepVisibility()
                                   true);
         case 4:
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
-                                      m_betweenLevelCountList, p.NumberOfVariables,
-                                      &p.VariableLevels, &p.VariableLabels, kBetweenCaption,
+                                      m_betweenLevelCountList, &p.Variables, kBetweenCaption,
                                       kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showFinish("That's all the information needed. Click the Finish button to "
@@ -204,7 +201,7 @@ void WizardWindow::stepVisibility()
             return generate();
         }
         break;
-    case WithinSubjects:
+    case DesignKind::WithinSubjects:
         switch (m_currentStep) {
         case 1:
             return showDesignChoice();
@@ -215,8 +212,7 @@ void WizardWindow::stepVisibility()
             return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 4:
             return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
-                                      m_withinLevelCountList, p.NumberOfVariables,
-                                      &p.VariableLevels, &p.VariableLabels, kWithinCaption,
+                                      m_withinLevelCountList, &p.Variables, kWithinCaption,
                                       kWithinPrompt, kWithinDefaultName, false});
         case 5:
             return showFinish("That's all the information needed. Click the Finish button to "
@@ -225,7 +221,7 @@ void WizardWindow::stepVisibility()
             return generate();
         }
         break;
-    case SplitPlot:
+    case DesignKind::SplitPlot:
         switch (m_currentStep) {
         case 1:
             return showDesignChoice();
@@ -237,16 +233,14 @@ void WizardWindow::stepVisibility()
                                   true);
         case 4:
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
-                                      m_betweenLevelCountList, p.NumberOfBetweenVariables,
-                                      &p.BetweenVariableLevels, &p.BetweenVariableLabels,
-                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
+                                      m_betweenLevelCountList, &p.BetweenVariables, kBetweenCaption,
+                                      kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 6:
             return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
-                                      m_withinLevelCountList, p.NumberOfWithinVariables,
-                                      &p.WithinVariableLevels, &p.WithinVariableLabels,
-                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
+                                      m_withinLevelCountList, &p.WithinVariables, kWithinCaption,
+                                      kWithinPrompt, kWithinDefaultName, false});
         case 7:
             return showFinish("That's all the information needed. Click the Finish button to "
                               "generate the split plot design.");
@@ -254,7 +248,7 @@ void WizardWindow::stepVisibility()
             return generate();
         }
         break;
-    case LatinSquare:
+    case DesignKind::LatinSquare:
         switch (m_currentStep) {
         case 1:
             return showDesignChoice();
@@ -295,7 +289,7 @@ void WizardWindow::showSingleList(QGroupBox* frame, QComboBox* list, const char*
     m_promptLabel->setText(QString::fromUtf8(prompt));
     m_backButton->setEnabled(true);
     if (asksNumberOfVariables)
-        m_parameters.CurrentVariable = -1;
+        m_entry.CurrentVariable = -1;
     m_nextButton->setText(QStringLiteral("&Next"));
 }
 
@@ -314,38 +308,43 @@ void WizardWindow::showOutputFormat()
 void WizardWindow::showVariableEntry(const VariableLoop& loop)
 {
     DesignParameters& p = m_parameters;
+    VariableEntry& entry = m_entry;
+    const int count = static_cast<int>(loop.variables->size());
     m_nextButton->setText(QStringLiteral("&Next"));
     removeTabStops();
     setTabStop(loop.nameBox, true);
     setTabStop(loop.levelsList, true);
     loop.frame->raise();
     m_backButton->setEnabled(true);
-    if (p.CurrentVariable == -1) {
-        loop.levels->assign(static_cast<std::size_t>(loop.count), 2);
-        loop.labels->assign(static_cast<std::size_t>(loop.count), std::string());
-        p.CurrentVariable = 0;
+    if (entry.CurrentVariable == -1) {
+        loop.variables->assign(static_cast<std::size_t>(count),
+                               DesignVariable{{}, kDesignLimits.levels.low, {}});
+        entry.CurrentVariable = 0;
     }
     const QString prompt = QString::fromUtf8(loop.promptText);
-    if (loop.count > p.CurrentVariable) {
-        const int k = p.CurrentVariable + 1;
+    if (count > entry.CurrentVariable) {
+        const int k = entry.CurrentVariable + 1;
         loop.frame->setTitle(QString::fromUtf8(loop.captionText) + QString::number(k));
-        p.LevelProduct =
-            LevelProductFor(*loop.levels, loop.participantsCount ? p.NumberOfParticipants : 1);
-        p.MaxLevels = MaxLevelsFor(p.LevelProduct);
+        std::vector<int> levels;
+        for (const DesignVariable& variable : *loop.variables)
+            levels.push_back(variable.levels);
+        entry.LevelProduct =
+            LevelProductFor(levels, loop.participantsCount ? p.NumberOfParticipants : 1);
+        entry.MaxLevels = MaxLevelsFor(entry.LevelProduct);
         loop.levelsList->clear();
-        for (int m = 2; m <= p.MaxLevels; ++m)
+        for (int m = kDesignLimits.levels.low; m <= entry.MaxLevels; ++m)
             loop.levelsList->addItem(QString::number(m));
         loop.levelsList->setCurrentIndex(0);
         loop.nameBox->setFocus();
         m_promptLabel->setText(prompt + QString::number(k) + QLatin1Char('.'));
-        p.CurrentVariable = static_cast<std::int16_t>(k);
+        entry.CurrentVariable = static_cast<std::int16_t>(k);
         loop.nameBox->setText(QString::fromUtf8(loop.defaultNameText) + QString::number(k));
         // The box took the focus before its new text arrived; typing replaces the name.
         if (loop.nameBox->hasFocus())
             selectWholeText(loop.nameBox);
     } else {
         // Back from the Finish step: the last variable again, as it was entered.
-        m_promptLabel->setText(prompt + QString::number(p.CurrentVariable) + QLatin1Char('.'));
+        m_promptLabel->setText(prompt + QString::number(entry.CurrentVariable) + QLatin1Char('.'));
     }
 }
 

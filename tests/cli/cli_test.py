@@ -991,6 +991,36 @@ class Check(unittest.TestCase):
                 self.assertTrue(report.startswith(f"{lines[0]}: {where}"), report)
                 self.assertRegex(report, pattern)
 
+    def test_texts_made_to_break_the_reader_get_a_verdict(self):
+        # A long first line once overflowed the stack of the title's matcher; a legend with
+        # more between lines than the title has variables once read past the title's
+        # levels; a title of ten billion conditions once asked for 80 GB.
+        head = b"2 x 3 Split Plot Design\r\n\r\nSS = Participant Number\r\n"
+        legend = b"".join(b"V%d = x (10 Levels)\r\n" % (v + 1) for v in range(10))
+        cases = {
+            "a first line of a million digits": (b"9" * 1000000 + b"\n", 2, None),
+            "a title and 30,000 letters": (b"2 x 2 Between Subjects Design" + b"a" * 30000 +
+                                           b"\r\n\r\n", 2, None),
+            "three between lines under a title of two variables": (
+                head + b"BV1 = G (2 Levels)\r\nBV2 = H (2 Levels)\r\nBV3 = T (3 Levels)\r\n"
+                b"\r\n", 1, r"line 6: the legend lists 3 between-subject variables"),
+            "a title of ten billion conditions": (
+                b" x ".join([b"10"] * 10) + b" Between Subjects Design\r\n\r\n"
+                b"SS = Participant Number\r\n" + legend + b"\r\n", 1,
+                r"line 1: the title's level counts make 10000000000 conditions"),
+        }
+        for name, (data, status, pattern) in cases.items():
+            with self.subTest(name):
+                got, out, err = self.check(data)
+                self.assertEqual(got, status, (out, err))
+                if status == 2:
+                    self.assertEqual(out, b"")
+                    self.assertRegex(err.decode(), r"is not a Vexmo listing: the first line is "
+                                                   r"no title of a design\n$")
+                else:
+                    self.assertEqual(err, b"")
+                    self.assertRegex(out.decode(), pattern)
+
     def test_a_file_that_is_no_listing_or_cannot_be_read(self):
         cases = {
             "plain text": (b"Dear colleague,\r\nthe design follows.\r\n", "is not a Vexmo listing"),

@@ -122,9 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Orders, UniformLatinSquareUniformity,
 TEST(CyclicLatinSquare, ShuffledRowsAndColumnsReachOnly144Of576SquaresOfOrderFour)
 {
     DesignParameters p;
-    p.DesignType = LatinSquare;
+    p.DesignType = DesignKind::LatinSquare;
     p.LatinSquareSize = 4;
-    p.LatinSquareFormat = 0;
+    p.LatinSquareFormat = LatinSquareSymbols::Letters;
     SeededRandomSource random(7);
     const int draws = 3000;
     std::map<std::string, int> counts;

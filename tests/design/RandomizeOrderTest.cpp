@@ -17,9 +17,9 @@ using vexmo::test::ScriptedRandomSource;
 
 namespace {
 
-std::vector<int> placed(const DesignParameters& p, std::int64_t n)
+std::vector<int> placed(const std::vector<std::int32_t>& order, std::int64_t n)
 {
-    return {p.RandomOrder.begin(), p.RandomOrder.begin() + n};
+    return {order.begin(), order.begin() + n};
 }
 
 bool isPermutation(std::vector<int> values)
@@ -36,27 +36,24 @@ bool isPermutation(std::vector<int> values)
 
 TEST(RandomizeOrder, KeepsFirstDrawsInOrderAndThrowsRepeatsAway)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     Yield yield;
     // Draws 3, 3, 1, 3, 1, 2, 4 of 1..4: the repeats are thrown away.
     ScriptedRandomSource random({0.6, 0.7, 0.1, 0.74, 0.0, 0.3, 0.99});
-    RandomizeOrder(p, random, yield, 4);
-    EXPECT_EQ(placed(p, 4), (std::vector<int>{2, 0, 1, 3}));
-    EXPECT_EQ(p.RandomOrder.size(), 5u);
-    EXPECT_EQ(p.RandomOrder[4], 0);
-    EXPECT_EQ(p.OrderCount, 4);
-    EXPECT_EQ(p.RandomDraw, 4);
+    RandomizeOrder(order, random, yield, 4);
+    EXPECT_EQ(placed(order, 4), (std::vector<int>{2, 0, 1, 3}));
+    EXPECT_EQ(order.size(), 5u);
+    EXPECT_EQ(order[4], 0);
     EXPECT_EQ(random.remaining(), 0u);
-    EXPECT_TRUE(p.UsedValues.empty());
 }
 
 TEST(RandomizeOrder, OneValueTakesOneDraw)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     Yield yield;
     ScriptedRandomSource random({0.999});
-    RandomizeOrder(p, random, yield, 1);
-    EXPECT_EQ(placed(p, 1), std::vector<int>{0});
+    RandomizeOrder(order, random, yield, 1);
+    EXPECT_EQ(placed(order, 1), std::vector<int>{0});
     EXPECT_EQ(random.remaining(), 0u);
 }
 
@@ -71,14 +68,14 @@ TEST(RandomizeOrder, DrawNeverReachesBeyondN)
 
 TEST(RandomizeOrder, EveryResultIsAPermutationAndReplacesThePreviousOne)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> order;
     Yield yield;
     SeededRandomSource random(99);
     for (const std::int64_t n : {2, 3, 10, 100, 500, 9999}) {
-        p.RandomOrder.assign(20000, 12345);
-        RandomizeOrder(p, random, yield, n);
-        ASSERT_EQ(p.RandomOrder.size(), static_cast<std::size_t>(n + 1));
-        EXPECT_TRUE(isPermutation(placed(p, n))) << n;
+        order.assign(20000, 12345);
+        RandomizeOrder(order, random, yield, n);
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(n + 1));
+        EXPECT_TRUE(isPermutation(placed(order, n))) << n;
     }
 }
 
@@ -86,15 +83,15 @@ TEST(RandomizeOrder, EveryResultIsAPermutationAndReplacesThePreviousOne)
 // values about equally often: a biased sampler shows here.
 TEST(RandomizeOrder, OrdersAreUnbiased)
 {
-    DesignParameters p;
+    std::vector<std::int32_t> drawn;
     Yield yield;
     SeededRandomSource random(5);
     constexpr int kRuns = 24000;
     std::vector<int> countsOfOrders(24, 0);
     for (int run = 0; run < kRuns; ++run) {
-        RandomizeOrder(p, random, yield, 4);
+        RandomizeOrder(drawn, random, yield, 4);
         // Lehmer code of the permutation as an index 0..23.
-        auto order = placed(p, 4);
+        auto order = placed(drawn, 4);
         int index = 0;
         for (int i = 0; i < 4; ++i) {
             int smaller = 0;
@@ -112,11 +109,9 @@ TEST(RandomizeOrder, OrdersAreUnbiased)
     EXPECT_LT(chiSquare, 49.7);
 }
 
-TEST(MatrixShuffles, WithinSubjectsColumnsGetAFreshPermutationPerRow)
+TEST(MatrixShuffles, ParticipantsColumnsGetAFreshPermutationPerRow)
 {
-    DesignParameters p;
-    p.DesignType = WithinSubjects;
-    p.NumberOfConditions = 4;
+    std::vector<std::int32_t> order;
     Yield yield;
     ScriptedRandomSource random;
     random.appendPermutation({3, 2, 1, 0});
@@ -128,7 +123,7 @@ TEST(MatrixShuffles, WithinSubjectsColumnsGetAFreshPermutationPerRow)
             source(i, j) = static_cast<std::uint16_t>(j + 1);
     CellMatrix destination(7, 9);
 
-    RandomizeColumns(p, random, yield, 3, 4, source, destination);
+    RandomizeColumns(order, ColumnOrders::DrawnPerRow, random, yield, 3, 4, source, destination);
 
     EXPECT_TRUE(source.empty());
     ASSERT_EQ(destination.rows(), 3u);
@@ -137,17 +132,14 @@ TEST(MatrixShuffles, WithinSubjectsColumnsGetAFreshPermutationPerRow)
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 4; ++j)
             EXPECT_EQ(destination(i, j), expected[i][j]) << i << "," << j;
-    EXPECT_EQ(placed(p, 4), (std::vector<int>{1, 3, 0, 2}));
+    EXPECT_EQ(placed(order, 4), (std::vector<int>{1, 3, 0, 2}));
 }
 
-TEST(MatrixShuffles, SplitPlotColumnsDrawPerRowOnlyInTheWithinHalf)
+TEST(MatrixShuffles, ColumnsDrawPerRowOnlyWhenAsked)
 {
     for (const int part : {0, 1}) {
-        DesignParameters p;
-        p.DesignType = SplitPlot;
-        p.SplitPlotPart = part;
-        p.NumberOfWithinConditions = 2;
-        p.RandomOrder = {1, 0, 0};
+        const ColumnOrders orders = part == 1 ? ColumnOrders::DrawnPerRow : ColumnOrders::Shared;
+        std::vector<std::int32_t> order = {1, 0, 0};
         Yield yield;
         ScriptedRandomSource random;
         random.appendPermutation({0, 1});
@@ -156,7 +148,7 @@ TEST(MatrixShuffles, SplitPlotColumnsDrawPerRowOnlyInTheWithinHalf)
         source(0, 0) = source(1, 0) = 1;
         source(0, 1) = source(1, 1) = 2;
         CellMatrix destination;
-        RandomizeColumns(p, random, yield, 2, 2, source, destination);
+        RandomizeColumns(order, orders, random, yield, 2, 2, source, destination);
         const int first = part == 1 ? 1 : 2;
         EXPECT_EQ(destination(0, 0), first) << "part " << part;
         EXPECT_EQ(destination(1, 0), first) << "part " << part;
@@ -166,27 +158,26 @@ TEST(MatrixShuffles, SplitPlotColumnsDrawPerRowOnlyInTheWithinHalf)
 
 TEST(MatrixShuffles, LatinSquareShufflesMoveWholeColumnsAndRows)
 {
-    DesignParameters p;
-    p.DesignType = LatinSquare;
+    std::vector<std::int32_t> order;
     Yield yield;
     CellMatrix source(3, 3);
     for (std::size_t i = 0; i < 3; ++i)
         for (std::size_t j = 0; j < 3; ++j)
             source(i, j) = static_cast<std::uint16_t>(10 * i + j);
 
-    p.RandomOrder = {2, 0, 1, 0};
+    order = {2, 0, 1, 0};
     ScriptedRandomSource none;
     CellMatrix columns;
-    RandomizeColumns(p, none, yield, 3, 3, source, columns);
+    RandomizeColumns(order, ColumnOrders::Shared, none, yield, 3, 3, source, columns);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(columns(i, 0), 10 * i + 2);
         EXPECT_EQ(columns(i, 1), 10 * i + 0);
         EXPECT_EQ(columns(i, 2), 10 * i + 1);
     }
 
-    p.RandomOrder = {1, 2, 0, 0};
+    order = {1, 2, 0, 0};
     CellMatrix rows(1, 1);
-    RandomizeRows(p, yield, 3, 3, columns, rows);
+    RandomizeRows(order, yield, 3, 3, columns, rows);
     EXPECT_TRUE(columns.empty());
     for (std::size_t j = 0; j < 3; ++j) {
         EXPECT_EQ(rows(0, j) / 10, 1);
@@ -195,37 +186,45 @@ TEST(MatrixShuffles, LatinSquareShufflesMoveWholeColumnsAndRows)
     }
 }
 
-TEST(CalculateNumberOfConditions, SetsOnlyTheFieldOfTheDesignAndHalf)
+TEST(DesignParameters, CountsFollowFromTheVariablesOfTheKind)
 {
-    Yield yield;
     DesignParameters p;
-    p.VariableLevels = {2, 3, 4};
-    p.NumberOfVariables = 3;
-    p.BetweenVariableLevels = {5};
-    p.NumberOfBetweenVariables = 1;
-    p.WithinVariableLevels = {3, 3};
-    p.NumberOfWithinVariables = 2;
+    p.NumberOfParticipants = 3;
+    p.Variables = MakeVariables({{"a", 2}, {"b", 3}, {"c", 4}});
+    p.BetweenVariables = MakeVariables({{"g", 5}});
+    p.WithinVariables = MakeVariables({{"t", 3}, {"u", 3}});
+    p.LatinSquareSize = 5;
 
-    p.DesignType = BetweenSubjects;
-    CalculateNumberOfConditions(p, yield);
-    EXPECT_EQ(p.NumberOfConditions, 24);
+    p.DesignType = DesignKind::BetweenSubjects;
+    EXPECT_EQ(p.NumberOfConditions(), 24);
+    EXPECT_EQ(p.TotalParticipants(), 72);
+    EXPECT_EQ(p.GroupVariables().size(), 3u);
+    EXPECT_TRUE(p.ConditionVariables().empty());
 
-    p.DesignType = SplitPlot;
-    p.SplitPlotPart = 0;
-    CalculateNumberOfConditions(p, yield);
-    EXPECT_EQ(p.NumberOfBetweenConditions, 5);
-    EXPECT_EQ(p.NumberOfWithinConditions, 0);
-    p.SplitPlotPart = 1;
-    CalculateNumberOfConditions(p, yield);
-    EXPECT_EQ(p.NumberOfWithinConditions, 9);
+    p.DesignType = DesignKind::WithinSubjects;
+    EXPECT_EQ(p.TotalParticipants(), 3);
+    EXPECT_EQ(p.ConditionVariables().size(), 3u);
+    EXPECT_TRUE(p.GroupVariables().empty());
 
-    p.DesignType = LatinSquare;
-    p.NumberOfConditions = 77;
-    CalculateNumberOfConditions(p, yield);
-    EXPECT_EQ(p.NumberOfConditions, 77);
+    p.DesignType = DesignKind::SplitPlot;
+    EXPECT_EQ(p.NumberOfBetweenConditions(), 5);
+    EXPECT_EQ(p.NumberOfWithinConditions(), 9);
+    EXPECT_EQ(p.TotalParticipants(), 15);
+    EXPECT_EQ(p.RowCount(), 15);
+    EXPECT_EQ(p.GroupVariables().front().name, "g");
+    EXPECT_EQ(p.ConditionVariables().back().name, "u");
 
-    p.DesignType = WithinSubjects;
-    p.NumberOfVariables = 0;
-    CalculateNumberOfConditions(p, yield);
-    EXPECT_EQ(p.NumberOfConditions, 1);
+    p.DesignType = DesignKind::LatinSquare;
+    EXPECT_EQ(p.TotalParticipants(), 0);
+    EXPECT_EQ(p.RowCount(), 5);
+    p.SquareMethod = LatinSquareMethod::Balanced;
+    EXPECT_EQ(p.RowCount(), 10);
+    p.LatinSquareSize = 4;
+    EXPECT_EQ(p.RowCount(), 4);
+
+    // No variables make one condition; absurd level counts cannot overflow the product.
+    p.Variables.clear();
+    EXPECT_EQ(p.NumberOfConditions(), 1);
+    p.Variables.assign(12, DesignVariable{"", 1 << 30, {}});
+    EXPECT_EQ(p.NumberOfConditions(), std::int64_t(1) << 40);
 }

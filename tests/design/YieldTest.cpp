@@ -1,7 +1,6 @@
 #include "platform/Yield.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace vexmo;
@@ -37,6 +36,23 @@ TEST(Yield, LetsTheHostProcessEventsOnlyEveryFewThousandCallsAndAfterTheInterval
     EXPECT_TRUE(patient.seen.empty());
     rarely.now();
     EXPECT_EQ(patient.seen.size(), 1u);
+}
+
+TEST(Yield, CallsCountedInRunsReachTheHostAsOftenAsSingleCalls)
+{
+    // A tight loop hands over its yields in runs; the host must hear about them as
+    // often as if they had come one by one, whatever the run length.
+    for (const std::uint32_t run : {1u, 7u, 1000u, 4095u, 4096u, 4097u}) {
+        CountingHost host;
+        Yield counted(&host, std::chrono::milliseconds(0));
+        std::uint64_t calls = 0;
+        while (calls + run <= 4096 * 20) {
+            counted(run);
+            calls += run;
+        }
+        EXPECT_GE(host.seen.size(), calls / 4097) << "runs of " << run;
+        EXPECT_LE(host.seen.size(), calls / 4096 + 1) << "runs of " << run;
+    }
 }
 
 TEST(Yield, WithoutAHostDoesNothing)

@@ -16,8 +16,11 @@
 #include "generation/GenerationError.h"
 #include "platform/GenerationHost.h"
 #include "platform/Yield.h"
+#include "support/DesignBuilders.h"
 
 using namespace vexmo;
+using vexmo::test::drawnSquareListing;
+using vexmo::test::orderedListing;
 
 namespace {
 
@@ -52,21 +55,19 @@ std::vector<std::string> fieldsOf(const std::string& line)
 DesignParameters latinSquare(int size, int format)
 {
     DesignParameters p;
-    p.DesignType = LatinSquare;
-    p.LatinSquareSize = static_cast<std::int16_t>(size);
-    p.LatinSquareFormat = static_cast<std::int16_t>(format);
+    p.DesignType = DesignKind::LatinSquare;
+    p.LatinSquareSize = size;
+    p.LatinSquareFormat = static_cast<LatinSquareSymbols>(format);
     return p;
 }
 
 DesignParameters within(std::vector<int> levels, int participants)
 {
     DesignParameters p;
-    p.DesignType = WithinSubjects;
-    p.NumberOfVariables = static_cast<int>(levels.size());
+    p.DesignType = DesignKind::WithinSubjects;
     p.NumberOfParticipants = participants;
-    p.VariableLevels = std::move(levels);
-    for (int v = 0; v < p.NumberOfVariables; ++v)
-        p.VariableLabels.push_back(VariableLabel("V", v + 1, "Factor, " + std::to_string(v)));
+    for (std::size_t v = 0; v < levels.size(); ++v)
+        p.Variables.push_back({"Factor, " + std::to_string(v), levels[v], {}});
     return p;
 }
 
@@ -171,17 +172,20 @@ TEST_P(SquareListing, TitleBlankLineAndRowsOfSymbols)
 {
     const SquareListingCase c = GetParam();
     DesignParameters p = latinSquare(c.size, c.format);
+    p.SquareMethod = c.method;
     SeededRandomSource random(42);
-    const auto lines = linesOf(GenerateLatinSquareListing(p, c.method, random));
+    ListingCapture host;
+    const GeneratedDesign design = GenerateDesign(p, random, host);
+    const auto lines = linesOf(host.listing);
     ASSERT_EQ(lines.size(), c.rows + 2);
     EXPECT_EQ(lines[0], LatinSquareTitle(c.method, c.size));
     EXPECT_EQ(lines[1], "");
-    ASSERT_EQ(p.ShuffledMatrix.rows(), c.rows);
+    ASSERT_EQ(design.square.rows(), c.rows);
     for (std::size_t i = 0; i < c.rows; ++i) {
         const auto fields = fieldsOf(lines[i + 2]);
         ASSERT_EQ(fields.size(), static_cast<std::size_t>(c.size));
         for (std::size_t j = 0; j < fields.size(); ++j) {
-            const int value = p.ShuffledMatrix(i, j);
+            const int value = design.square(i, j);
             const std::string expected = c.format == 0
                                              ? std::string(1, static_cast<char>('A' + value))
                                              : std::to_string(value + 1);
@@ -192,7 +196,7 @@ TEST_P(SquareListing, TitleBlankLineAndRowsOfSymbols)
     // The same seed gives the same listing.
     DesignParameters again = latinSquare(c.size, c.format);
     SeededRandomSource same(42);
-    EXPECT_EQ(linesOf(GenerateLatinSquareListing(again, c.method, same)), lines);
+    EXPECT_EQ(linesOf(drawnSquareListing(again, c.method, same)), lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,14 +213,13 @@ TEST(CounterbalancedDesigns, CyclicAndRandomAreTheDesktopProgramsDesigns)
 {
     DesignParameters square = latinSquare(6, 1);
     SeededRandomSource first(3);
-    const std::string cyclic = GenerateLatinSquareListing(square, LatinSquareMethod::Cyclic, first);
+    const std::string cyclic = drawnSquareListing(square, LatinSquareMethod::Cyclic, first);
     SeededRandomSource second(3);
     EXPECT_EQ(cyclic, GenerateListing(square, second));
 
     DesignParameters design = within({2, 3}, 4);
     SeededRandomSource third(3);
-    const std::string random =
-        GenerateWithinSubjectsListing(design, WithinSubjectsOrder::Random, third);
+    const std::string random = orderedListing(design, WithinSubjectsOrder::Random, third);
     SeededRandomSource fourth(3);
     EXPECT_EQ(random, GenerateListing(design, fourth));
 }
@@ -227,8 +230,11 @@ TEST(CounterbalancedDesigns, WithinOrdersAreTheSquaresRowsUnderTheWithinLayout)
         const auto method = order == WithinSubjectsOrder::Latin ? CounterbalancingMethod::Latin
                                                                 : CounterbalancingMethod::Balanced;
         DesignParameters p = within({3, 3}, 20); // 9 conditions: 9 or 18 rows
+        p.WithinOrder = order;
         SeededRandomSource random(11);
-        const auto lines = linesOf(GenerateWithinSubjectsListing(p, order, random));
+        ListingCapture host;
+        const GeneratedDesign design = GenerateDesign(p, random, host);
+        const auto lines = linesOf(host.listing);
 
         // The head and key are those of the random-order listing; only the title says more.
         DesignParameters plain = within({3, 3}, 20);
@@ -251,7 +257,7 @@ TEST(CounterbalancedDesigns, WithinOrdersAreTheSquaresRowsUnderTheWithinLayout)
             EXPECT_EQ(fields[0], std::to_string(participant + 1));
             for (std::size_t j = 0; j < 9; ++j) {
                 EXPECT_EQ(fields[j + 1], std::to_string(expected[j]));
-                EXPECT_EQ(p.ShuffledMatrix(static_cast<std::size_t>(participant), j), expected[j]);
+                EXPECT_EQ(design.orders(static_cast<std::size_t>(participant), j), expected[j]);
             }
         }
     }
@@ -268,12 +274,9 @@ TEST(CounterbalancedDesigns, RunInTheGenerationFrameAndLeaveNoFiles)
         RecordingHost host;
         SeededRandomSource random(5);
         DesignParameters p = design < 2 ? latinSquare(7, 0) : within({2, 2}, 8);
-        if (design == 0)
-            GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host);
-        else if (design == 1)
-            GenerateLatinSquare(p, LatinSquareMethod::Balanced, random, host);
-        else
-            GenerateWithinSubjects(p, WithinSubjectsOrder::Balanced, random, host);
+        p.SquareMethod = design == 0 ? LatinSquareMethod::Uniform : LatinSquareMethod::Balanced;
+        p.WithinOrder = WithinSubjectsOrder::Balanced;
+        GenerateDesign(p, random, host);
         EXPECT_EQ(host.started, 1);
         EXPECT_EQ(host.ended, 1);
         EXPECT_EQ(host.handOvers, 1);
@@ -299,8 +302,8 @@ TEST(CounterbalancedDesigns, CancelledGenerationEndsFeedbackAndLeavesNothing)
         host.cancelOnProgress = midway;
         SeededRandomSource random(5);
         DesignParameters p = latinSquare(300, 1);
-        EXPECT_THROW(GenerateLatinSquare(p, LatinSquareMethod::Uniform, random, host),
-                     GenerationCancelled);
+        p.SquareMethod = LatinSquareMethod::Uniform;
+        EXPECT_THROW(GenerateDesign(p, random, host), GenerationCancelled);
         if (midway) {
             EXPECT_EQ(host.lastProgress.total, UniformLatinSquareMoves(300));
             EXPECT_LT(host.lastProgress.done, host.lastProgress.total);
@@ -308,7 +311,6 @@ TEST(CounterbalancedDesigns, CancelledGenerationEndsFeedbackAndLeavesNothing)
         EXPECT_EQ(host.ended, 1);
         EXPECT_EQ(host.handOvers, 0);
         EXPECT_EQ(host.statuses.back(), "");
-        EXPECT_TRUE(p.ShuffledMatrix.empty());
         EXPECT_TRUE(temporary.empty());
     }
 }
@@ -330,8 +332,9 @@ TEST(CounterbalancedDesigns, WarnsWhenParticipantsDoNotCompleteTheSquare)
         {{2, 2}, 3, WithinSubjectsOrder::Random, nullptr},
     };
     for (const auto& c : cases) {
-        const DesignParameters p = within(c.levels, c.participants);
-        const auto warning = CounterbalancingWarning(p, c.order);
+        DesignParameters p = within(c.levels, c.participants);
+        p.WithinOrder = c.order;
+        const auto warning = CounterbalancingWarning(p);
         ASSERT_EQ(warning.has_value(), c.warning != nullptr) << c.participants;
         if (warning) {
             EXPECT_NE(warning->find(c.warning), std::string::npos) << *warning;
@@ -352,21 +355,15 @@ TEST(CounterbalancedDesigns, RefusesWhatTheWizardCouldNotProduce)
     cases.push_back({"order 501", latinSquare(501, 1), true});
     cases.push_back({"order 1", latinSquare(1, 1), true});
     cases.push_back({"letters above 26", latinSquare(27, 0), true});
-    cases.push_back({"not a square", within({2, 2}, 4), true});
     cases.push_back({"no participants", within({2, 2}, 0), false});
     cases.push_back({"1001 participants", within({2, 2}, 1001), false});
-    cases.push_back({"not within subjects", latinSquare(4, 0), false});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         RecordingHost host;
-        if (c.square)
-            EXPECT_THROW(
-                GenerateLatinSquare(c.parameters, LatinSquareMethod::Balanced, random, host),
-                DesignError);
-        else
-            EXPECT_THROW(
-                GenerateWithinSubjects(c.parameters, WithinSubjectsOrder::Latin, random, host),
-                DesignError);
+        c.parameters.SquareMethod = LatinSquareMethod::Balanced;
+        c.parameters.WithinOrder = WithinSubjectsOrder::Latin;
+        EXPECT_THROW(GenerateDesign(c.parameters, random, host), DesignError);
         EXPECT_EQ(host.handOvers, 0);
+        EXPECT_EQ(host.started, 0);
     }
 }

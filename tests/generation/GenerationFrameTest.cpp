@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "design/RandomSource.h"
-#include "generation/DesignSize.h"
+#include "generation/DesignWriters.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "generation/ListingFile.h"
 #include "platform/GenerationHost.h"
+#include "platform/Yield.h"
 #include "support/DesignBuilders.h"
 
 using namespace vexmo;
@@ -131,6 +132,31 @@ TEST_F(GenerationFrame, PhasesAndHandOverComeInOrder)
 
 // The names the listing files have must not touch a user's files of the same names
 // in the working folder.
+// The design as data goes through the same phases and hands nothing over; it is the
+// design the listing shows.
+TEST_F(GenerationFrame, DesignAsDataIsTheDesignOfTheListing)
+{
+    auto designs = everyKindOfDesign();
+    for (std::size_t i = 0; i < designs.size(); ++i) {
+        RecordingHost host;
+        SeededRandomSource random(i);
+        const GeneratedDesign design = GenerateDesignData(designs[i], random, host);
+        ASSERT_GE(host.events.size(), 3u);
+        EXPECT_EQ(host.events.front(), "start");
+        EXPECT_EQ(host.events[host.events.size() - 2], "status:");
+        EXPECT_EQ(host.events.back(), "end");
+        EXPECT_EQ(std::find(host.events.begin(), host.events.end(), "handOver"), host.events.end());
+        EXPECT_TRUE(temporaryFolderIsEmpty());
+
+        StringSink text;
+        Yield yield;
+        WriteListing(design, text, yield);
+        SeededRandomSource same(i);
+        EXPECT_EQ(text.text(), GenerateListing(designs[i], same)) << "design type " << i;
+        EXPECT_EQ(static_cast<std::int64_t>(design.rowCount()), designs[i].RowCount());
+    }
+}
+
 TEST_F(GenerationFrame, FilesOfTheTemporaryNamesInTheWorkingFolderSurvive)
 {
     for (const char* name : {"data.tmp", "data0.tmp", "data1.tmp"})
@@ -197,7 +223,5 @@ TEST_F(GenerationFrame, RefusedDesignTakesNothingAndStartsNothing)
             << error.what();
     }
     EXPECT_TRUE(host.events.empty());
-    EXPECT_TRUE(p.DesignMatrix.empty());
-    EXPECT_TRUE(p.RandomOrder.empty());
     EXPECT_TRUE(temporaryFolderIsEmpty());
 }

@@ -10,12 +10,15 @@
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
+#include "generation/DesignWriters.h"
 #include "generation/GenerateDesign.h"
+#include "platform/Yield.h"
 #include "support/DesignBuilders.h"
 
 using namespace vexmo;
-using vexmo::test::setVariables;
 using Verdict = ListingCheckResult::Verdict;
+using vexmo::test::drawnSquareListing;
+using vexmo::test::orderedListing;
 
 namespace {
 
@@ -24,17 +27,16 @@ using Variables = std::vector<std::pair<std::string, int>>;
 DesignParameters between(const Variables& variables, int participants)
 {
     DesignParameters p;
-    p.DesignType = BetweenSubjects;
-    p.NumberOfVariables = static_cast<int>(variables.size());
+    p.DesignType = DesignKind::BetweenSubjects;
     p.NumberOfParticipants = participants;
-    setVariables(p.VariableLevels, p.VariableLabels, "V", variables);
+    p.Variables = MakeVariables(variables);
     return p;
 }
 
 DesignParameters within(const Variables& variables, int participants)
 {
     DesignParameters p = between(variables, participants);
-    p.DesignType = WithinSubjects;
+    p.DesignType = DesignKind::WithinSubjects;
     return p;
 }
 
@@ -42,21 +44,19 @@ DesignParameters splitPlot(const Variables& betweenVariables, const Variables& w
                            int participants)
 {
     DesignParameters p;
-    p.DesignType = SplitPlot;
-    p.NumberOfBetweenVariables = static_cast<int>(betweenVariables.size());
-    p.NumberOfWithinVariables = static_cast<int>(withinVariables.size());
+    p.DesignType = DesignKind::SplitPlot;
     p.NumberOfParticipants = participants;
-    setVariables(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", betweenVariables);
-    setVariables(p.WithinVariableLevels, p.WithinVariableLabels, "WV", withinVariables);
+    p.BetweenVariables = MakeVariables(betweenVariables);
+    p.WithinVariables = MakeVariables(withinVariables);
     return p;
 }
 
 DesignParameters square(int size, int format)
 {
     DesignParameters p;
-    p.DesignType = LatinSquare;
-    p.LatinSquareSize = static_cast<std::int16_t>(size);
-    p.LatinSquareFormat = static_cast<std::int16_t>(format);
+    p.DesignType = DesignKind::LatinSquare;
+    p.LatinSquareSize = size;
+    p.LatinSquareFormat = static_cast<LatinSquareSymbols>(format);
     return p;
 }
 
@@ -109,7 +109,7 @@ struct Generated
 {
     const char* name;
     std::function<std::string(RandomSource&)> generate;
-    ListingKind kind;
+    DesignKind kind;
 };
 
 std::vector<Generated> everyDesign()
@@ -120,79 +120,79 @@ std::vector<Generated> everyDesign()
              auto p = between({{"Dose", 3}}, 4);
              return GenerateListing(p, r);
          },
-         ListingKind::BetweenSubjects},
+         DesignKind::BetweenSubjects},
         {"BetweenThreeVariablesOddNames",
          [](RandomSource& r) {
              auto p = between({{"", 2}, {"a, b (2 Levels)", 3}, {"Größe", 2}}, 2);
              return GenerateListing(p, r);
          },
-         ListingKind::BetweenSubjects},
+         DesignKind::BetweenSubjects},
         {"WithinRandom",
          [](RandomSource& r) {
              auto p = within({{"Time", 2}, {"Task", 3}}, 7);
              return GenerateListing(p, r);
          },
-         ListingKind::WithinSubjects},
+         DesignKind::WithinSubjects},
         {"WithinLatinIncompleteBlock",
          [](RandomSource& r) {
              auto p = within({{"Time", 5}}, 12);
-             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Latin, r);
+             return orderedListing(p, WithinSubjectsOrder::Latin, r);
          },
-         ListingKind::WithinSubjects},
+         DesignKind::WithinSubjects},
         {"WithinBalancedOdd",
          [](RandomSource& r) {
              auto p = within({{"Time", 3}, {"Task", 3}}, 36);
-             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+             return orderedListing(p, WithinSubjectsOrder::Balanced, r);
          },
-         ListingKind::WithinSubjects},
+         DesignKind::WithinSubjects},
         {"WithinBalancedEven",
          [](RandomSource& r) {
              auto p = within({{"Time", 2}, {"Task", 3}}, 13);
-             return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+             return orderedListing(p, WithinSubjectsOrder::Balanced, r);
          },
-         ListingKind::WithinSubjects},
+         DesignKind::WithinSubjects},
         {"SplitPlotOneWithin",
          [](RandomSource& r) {
              auto p = splitPlot({{"Group", 2}}, {{"Time", 3}}, 2);
              return GenerateListing(p, r);
          },
-         ListingKind::SplitPlot},
+         DesignKind::SplitPlot},
         {"SplitPlotTwoByTwo",
          [](RandomSource& r) {
              auto p = splitPlot({{"Group", 2}, {"Site", 3}}, {{"Time", 2}, {"Task", 3}}, 2);
              return GenerateListing(p, r);
          },
-         ListingKind::SplitPlot},
+         DesignKind::SplitPlot},
         {"CyclicLetters",
          [](RandomSource& r) {
              auto p = square(26, 0);
              return GenerateListing(p, r);
          },
-         ListingKind::LatinSquare},
+         DesignKind::LatinSquare},
         {"CyclicNumbers",
          [](RandomSource& r) {
              auto p = square(40, 1);
              return GenerateListing(p, r);
          },
-         ListingKind::LatinSquare},
+         DesignKind::LatinSquare},
         {"Uniform",
          [](RandomSource& r) {
              auto p = square(9, 0);
-             return GenerateLatinSquareListing(p, LatinSquareMethod::Uniform, r);
+             return drawnSquareListing(p, LatinSquareMethod::Uniform, r);
          },
-         ListingKind::LatinSquare},
+         DesignKind::LatinSquare},
         {"BalancedOdd",
          [](RandomSource& r) {
              auto p = square(7, 1);
-             return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+             return drawnSquareListing(p, LatinSquareMethod::Balanced, r);
          },
-         ListingKind::LatinSquare},
+         DesignKind::LatinSquare},
         {"BalancedEven",
          [](RandomSource& r) {
              auto p = square(8, 0);
-             return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+             return drawnSquareListing(p, LatinSquareMethod::Balanced, r);
          },
-         ListingKind::LatinSquare},
+         DesignKind::LatinSquare},
     };
 }
 
@@ -215,7 +215,8 @@ TEST_P(ListingCheckAccepts, WhatTheGeneratorWritesAlsoAsSavedOrWithLineFeeds)
         const ListingCheckResult result = CheckListing(text);
         EXPECT_EQ(result.verdict, Verdict::Holds) << result.report();
         EXPECT_EQ(result.exitStatus(), 0);
-        EXPECT_EQ(result.kind, GetParam().kind);
+        ASSERT_TRUE(result.kind.has_value());
+        EXPECT_EQ(*result.kind, GetParam().kind);
         EXPECT_FALSE(result.summary.empty());
     }
 }
@@ -227,8 +228,7 @@ TEST(ListingCheck, SummaryCountsAndWhatHolds)
 {
     SeededRandomSource random(8);
     auto p = within({{"Time", 4}}, 10);
-    const auto result =
-        CheckListing(GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, random));
+    const auto result = CheckListing(orderedListing(p, WithinSubjectsOrder::Balanced, random));
     ASSERT_EQ(result.verdict, Verdict::Holds);
     EXPECT_EQ(result.kindName, "within-subjects design in balanced Latin square orders");
     const std::string report = result.report();
@@ -296,7 +296,7 @@ std::string withinListing(RandomSource& r)
 std::string balancedWithinListing(RandomSource& r)
 {
     auto p = within({{"Time", 4}}, 8); // key on 6, data 7 to 14
-    return GenerateWithinSubjectsListing(p, WithinSubjectsOrder::Balanced, r);
+    return orderedListing(p, WithinSubjectsOrder::Balanced, r);
 }
 
 std::string splitPlotListing(RandomSource& r)
@@ -308,13 +308,13 @@ std::string splitPlotListing(RandomSource& r)
 std::string squareListing(RandomSource& r)
 {
     auto p = square(5, 0); // rows on 3 to 7
-    return GenerateLatinSquareListing(p, LatinSquareMethod::Uniform, r);
+    return drawnSquareListing(p, LatinSquareMethod::Uniform, r);
 }
 
 std::string balancedSquareListing(RandomSource& r)
 {
     auto p = square(4, 1);
-    return GenerateLatinSquareListing(p, LatinSquareMethod::Balanced, r);
+    return drawnSquareListing(p, LatinSquareMethod::Balanced, r);
 }
 
 // Makes field `to` repeat field `from` of a line.
@@ -413,3 +413,83 @@ std::vector<Damage> damages()
 
 INSTANTIATE_TEST_SUITE_P(DamagedListings, ListingCheckFaults, ::testing::ValuesIn(damages()),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// Texts made to break the reader: a first line long enough to overflow a recursive
+// matcher, a legend with more between lines than the title has variables (once a read
+// past the title's levels), a title whose conditions no memory holds.
+TEST(ListingCheck, TextsMadeToBreakTheReaderGetAVerdict)
+{
+    const std::string head = "2 x 3 Split Plot Design\r\n\r\nSS = Participant Number\r\n";
+    std::string tenBillion;
+    for (int v = 0; v < 10; ++v)
+        tenBillion += v ? " x 10" : "10";
+    tenBillion += " Between Subjects Design\r\n\r\nSS = Participant Number\r\n";
+    for (int v = 0; v < 10; ++v)
+        tenBillion += "V" + std::to_string(v + 1) + " = x (10 Levels)\r\n";
+    tenBillion += "\r\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Verdict verdict;
+        std::size_t line;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a million digits", std::string(1000000, '9') + "\n", Verdict::NotAListing, 0, ""},
+        {"a title and 30,000 letters",
+         "2 x 2 Between Subjects Design" + std::string(30000, 'a') + "\r\n", Verdict::NotAListing,
+         0, ""},
+        {"a within title and 30,000 letters",
+         "2 x 2 Within Subjects Design in Latin Square Orders" + std::string(30000, 'a') + "\r\n",
+         Verdict::NotAListing, 0, ""},
+        {"more between lines than title variables",
+         head + "BV1 = G (2 Levels)\r\nBV2 = H (2 Levels)\r\nBV3 = T (3 Levels)\r\n\r\n",
+         Verdict::Fault, 6, "the legend lists 3 between-subject variables"},
+        {"as many between lines as title variables",
+         head + "BV1 = G (2 Levels)\r\nBV2 = H (3 Levels)\r\n\r\n", Verdict::Fault, 5,
+         "the title names no within-subject variable"},
+        {"ten billion conditions", tenBillion, Verdict::Fault, 1,
+         "make 10000000000 conditions; a design has fewer than 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ListingCheckResult result = CheckListing(c.text);
+        EXPECT_EQ(result.verdict, c.verdict) << result.report();
+        EXPECT_EQ(result.faultLine, c.line);
+        EXPECT_NE(result.fault.find(c.fault), std::string::npos) << result.fault;
+    }
+}
+
+// The design read back is the design generated: every format can be made from a
+// listing as from the generator.
+TEST(ListingCheck, ReadsTheListingIntoTheDesignItShows)
+{
+    std::vector<DesignParameters> designs = {
+        between({{"Dose", 3}, {"", 2}}, 2), within({{"Time", 2}, {"Task, odd", 3}}, 5),
+        splitPlot({{"Group", 2}}, {{"Time", 2}, {"Task", 2}}, 2), square(5, 0), square(30, 1)};
+    designs.push_back(within({{"Drug", 5}}, 10));
+    designs.back().WithinOrder = WithinSubjectsOrder::Balanced;
+    designs.push_back(square(5, 1));
+    designs.back().SquareMethod = LatinSquareMethod::Balanced;
+    for (const DesignParameters& p : designs) {
+        SeededRandomSource random(31);
+        ListingCapture host;
+        const GeneratedDesign generated = GenerateDesign(p, random, host);
+        const ListingCheckResult result = CheckListing(host.listing);
+        ASSERT_EQ(result.verdict, Verdict::Holds) << result.report();
+        ASSERT_TRUE(result.design.has_value());
+        const GeneratedDesign& read = *result.design;
+        SCOPED_TRACE(read.title);
+        EXPECT_EQ(read.title, generated.title);
+        for (const DesignFormat format :
+             {DesignFormat::Listing, DesignFormat::Csv, DesignFormat::Json}) {
+            StringSink fromGenerator;
+            StringSink fromListing;
+            Yield yield;
+            WriteDesign(format, generated, RenderInfo{31}, fromGenerator, yield);
+            WriteDesign(format, read, RenderInfo{31}, fromListing, yield);
+            EXPECT_EQ(fromListing.text(), fromGenerator.text()) << static_cast<int>(format);
+        }
+    }
+}

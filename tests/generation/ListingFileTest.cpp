@@ -27,15 +27,6 @@ TEST(ListingFile, LinesRoundTripWithCrLfAndAnyLength)
         out.close();
     }
     EXPECT_EQ(ReadWholeFile(path), "first, with a comma\r\n\r\n" + longLine + "\r\nMüdigkeit\r\n");
-
-    ListingFileReader in(path);
-    std::string line;
-    std::vector<std::string> lines;
-    while (!in.atEnd()) {
-        in.readLine(line);
-        lines.push_back(line);
-    }
-    EXPECT_EQ(lines, (std::vector<std::string>{"first, with a comma", "", longLine, "Müdigkeit"}));
 }
 
 // A full disk shows up only when the buffer is written out; it must not pass unseen.
@@ -61,7 +52,6 @@ TEST(ListingFile, MissingFolderAndMissingFileAreReported)
     EXPECT_THROW(
         ListingFileWriter(folder.path() / "no" / "data.tmp", ListingFileWriter::Mode::Create),
         GenerationError);
-    EXPECT_THROW(ListingFileReader(folder.path() / "data0.tmp"), GenerationError);
     EXPECT_THROW(ReadWholeFile(folder.path() / "data.tmp"), GenerationError);
 }
 

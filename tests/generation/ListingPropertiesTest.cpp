@@ -136,7 +136,7 @@ TEST_P(BetweenSubjectsListing, FollowsTheListingRules)
         const long conditions = product(shape.levels);
         expectHead(lines,
                    title(shape.levels, " way Between Subjects Design", " Between Subjects Design"),
-                   p.VariableLabels, shape.levels);
+                   labelsOf(p.Variables, "V"), shape.levels);
         std::vector<std::string> fields;
         ASSERT_TRUE(splitFields(lines[4 + k], fields));
         ASSERT_EQ(fields.size(), k + 1);
@@ -182,7 +182,7 @@ TEST_P(WithinSubjectsListing, FollowsTheListingRules)
         const long conditions = product(shape.levels);
         expectHead(lines,
                    title(shape.levels, " way Within Subjects Design", " Within Subjects Design"),
-                   p.VariableLabels, shape.levels);
+                   labelsOf(p.Variables, "V"), shape.levels);
         ASSERT_EQ(lines.size(), 4 + 2 * k + shape.participants);
         std::vector<std::string> fields;
         for (std::size_t v = 0; v < k; ++v) {
@@ -224,8 +224,9 @@ TEST_P(SplitPlotListing, FollowsTheListingRules)
         const long nw = product(shape.within);
         std::vector<int> allLevels = shape.levels;
         allLevels.insert(allLevels.end(), shape.within.begin(), shape.within.end());
-        std::vector<std::string> labels = p.BetweenVariableLabels;
-        labels.insert(labels.end(), p.WithinVariableLabels.begin(), p.WithinVariableLabels.end());
+        std::vector<std::string> labels = labelsOf(p.BetweenVariables, "BV");
+        const auto withinLabels = labelsOf(p.WithinVariables, "WV");
+        labels.insert(labels.end(), withinLabels.begin(), withinLabels.end());
         std::string expectedTitle;
         for (std::size_t i = 0; i < allLevels.size(); ++i)
             expectedTitle += (i ? " x " : "") + std::to_string(allLevels[i]);
@@ -317,9 +318,7 @@ TEST(Listing, ReusedRecordGivesTheSameListingAsAFreshOne)
     const DesignParameters within = withinDesign(4, {3, 2});
     reused.DesignType = within.DesignType;
     reused.NumberOfParticipants = within.NumberOfParticipants;
-    reused.NumberOfVariables = within.NumberOfVariables;
-    reused.VariableLevels = within.VariableLevels;
-    reused.VariableLabels = within.VariableLabels;
+    reused.Variables = within.Variables;
     DesignParameters fresh = within;
     SeededRandomSource a(12);
     SeededRandomSource b(12);

@@ -91,7 +91,7 @@ void SplashTest::mainLoadsTheWizardAndClosesTheSplash()
     QVERIFY(!first);
     QVERIFY(splashWindows().isEmpty());
     QCOMPARE(f.wizard().currentStep(), 1);
-    QCOMPARE(f.parameters.CurrentVariable, 0);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 0);
     QCOMPARE(f.combo(7)->count(), 1000);
     QCOMPARE(f.combo(3)->count(), 0);
 }

@@ -14,7 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "generation/DesignSize.h"
+#include "design/DesignValidation.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "output/OutputWindow.h"
@@ -25,7 +25,6 @@
 using namespace vexmo;
 using vexmo::test::ProgramFixture;
 using vexmo::test::ScriptedRandomSource;
-using vexmo::test::setVariables;
 
 namespace {
 
@@ -43,57 +42,51 @@ const std::vector<PathCase>& pathCases()
         {"between subjects, 3 x 2, 3 per condition",
          {"N", "pick:3", "N", "pick:2", "N", "var:Dose:3", "var:Noise:2", "N"},
          [](DesignParameters& p) {
-             p.DesignType = BetweenSubjects;
-             p.NumberOfVariables = 2;
+             p.DesignType = DesignKind::BetweenSubjects;
              p.NumberOfParticipants = 3;
-             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Dose", 3}, {"Noise", 2}});
+             p.Variables = MakeVariables({{"Dose", 3}, {"Noise", 2}});
          },
          "3 x 2 Between Subjects Design"},
         {"between subjects, a name with a comma and accents",
          {"N", "N", "N", "var:Größe, in cm \u2713:2", "N"},
          [](DesignParameters& p) {
-             p.DesignType = BetweenSubjects;
-             p.NumberOfVariables = 1;
+             p.DesignType = DesignKind::BetweenSubjects;
              p.NumberOfParticipants = 1;
-             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Größe, in cm \u2713", 2}});
+             p.Variables = MakeVariables({{"Größe, in cm \u2713", 2}});
          },
          "2 way Between Subjects Design"},
         {"within subjects, one variable, 4 participants",
          {"down", "N", "pick:4", "N", "N", "var:Time:4", "N"},
          [](DesignParameters& p) {
-             p.DesignType = WithinSubjects;
-             p.NumberOfVariables = 1;
+             p.DesignType = DesignKind::WithinSubjects;
              p.NumberOfParticipants = 4;
-             setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Time", 4}});
+             p.Variables = MakeVariables({{"Time", 4}});
          },
          "4 way Within Subjects Design"},
         {"split plot, 1 between and 2 within variables",
          {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "pick:2", "N", "var:Time:2",
           "var::3", "N"},
          [](DesignParameters& p) {
-             p.DesignType = SplitPlot;
-             p.NumberOfBetweenVariables = 1;
-             p.NumberOfWithinVariables = 2;
+             p.DesignType = DesignKind::SplitPlot;
              p.NumberOfParticipants = 2;
-             setVariables(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", {{"Group", 2}});
-             setVariables(p.WithinVariableLevels, p.WithinVariableLabels, "WV",
-                          {{"Time", 2}, {"", 3}});
+             p.BetweenVariables = MakeVariables({{"Group", 2}});
+             p.WithinVariables = MakeVariables({{"Time", 2}, {"", 3}});
          },
          "2 x 2 x 3 Split Plot Design"},
         {"Latin square of size 5 in letters",
          {"down", "down", "down", "N", "pick:5 x 5", "N", "N", "N"},
          [](DesignParameters& p) {
-             p.DesignType = LatinSquare;
+             p.DesignType = DesignKind::LatinSquare;
              p.LatinSquareSize = 5;
-             p.LatinSquareFormat = 0;
+             p.LatinSquareFormat = LatinSquareSymbols::Letters;
          },
          "5 x 5 Latin Square Design"},
         {"Latin square of size 27, numbers by force",
          {"down", "down", "down", "N", "pick:27 x 27", "N", "N"},
          [](DesignParameters& p) {
-             p.DesignType = LatinSquare;
+             p.DesignType = DesignKind::LatinSquare;
              p.LatinSquareSize = 27;
-             p.LatinSquareFormat = 1;
+             p.LatinSquareFormat = LatinSquareSymbols::Numbers;
          },
          "27 x 27 Latin Square Design"},
     };

@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
 
@@ -98,15 +99,15 @@ void WizardScreensTest::levelCountsOffered()
     f.next();
     QComboBox* levelsList = f.combo(design == 0 ? 3 : 5);
     for (int v = 0; v < picked.size(); ++v) {
-        QCOMPARE(f.parameters.CurrentVariable, v + 1);
+        QCOMPARE(f.wizard().variableEntry().CurrentVariable, v + 1);
         QCOMPARE(offeredLevels(levelsList), twoTo(offered[v]));
-        QCOMPARE(f.parameters.MaxLevels, offered[v]);
+        QCOMPARE(f.wizard().variableEntry().MaxLevels, offered[v]);
         QCOMPARE(levelsList->currentText(), QStringLiteral("2"));
         f.enterVariable(QStringLiteral("v%1").arg(v + 1), picked[v]);
     }
     QCOMPARE(f.wizard().currentStep(), 5);
-    QCOMPARE(QList<int>(f.parameters.VariableLevels.begin(), f.parameters.VariableLevels.end()),
-             picked);
+    const std::vector<int> levels = test::levelsOf(f.parameters.Variables);
+    QCOMPARE(QList<int>(levels.begin(), levels.end()), picked);
 }
 
 void WizardScreensTest::tabStopsOnEachKindOfScreen_data()
@@ -225,9 +226,9 @@ void WizardScreensTest::splitPlotTellsItsLoopsApartByTabStops()
     f.enterVariable(QStringLiteral("Time"), 4);
     f.enterVariable(QStringLiteral("Task"), 5);
     QCOMPARE(f.wizard().currentStep(), 7);
-    QCOMPARE(f.parameters.BetweenVariableLevels, (std::vector<int>{3, 2}));
-    QCOMPARE(f.parameters.WithinVariableLevels, (std::vector<int>{4, 5}));
-    QCOMPARE(f.parameters.WithinVariableLabels,
+    QCOMPARE(test::levelsOf(f.parameters.BetweenVariables), (std::vector<int>{3, 2}));
+    QCOMPARE(test::levelsOf(f.parameters.WithinVariables), (std::vector<int>{4, 5}));
+    QCOMPARE(test::labelsOf(f.parameters.WithinVariables, "WV"),
              (std::vector<std::string>{"WV1 = Time", "WV2 = Task"}));
 }
 

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
 
@@ -96,7 +97,7 @@ void WizardStepsTest::loadedAtStepOne()
     QCOMPARE(screenState(f), QStringLiteral("1 Frame1 &Next"));
     QVERIFY(f.find<QRadioButton>("Option1_0")->isChecked());
     QVERIFY(f.find<QRadioButton>("Option2_0")->isChecked());
-    QCOMPARE(f.parameters.CurrentVariable, 0);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 0);
     QCOMPARE(f.combo(1)->count(), 499);
     QCOMPARE(f.combo(1)->itemText(0), QStringLiteral("2 x 2"));
     QCOMPARE(f.combo(1)->itemText(498), QStringLiteral("500 x 500"));
@@ -257,14 +258,15 @@ void WizardStepsTest::nextCapturesTheChoices()
     runScript(f, {"down", "down", "N", "pick:12", "N", "pick:2", "N", "var:Group, A:3", "var::2",
                   "pick:1", "N", "var:Time:4"});
     const DesignParameters& p = f.parameters;
-    QCOMPARE(p.DesignType, SplitPlot);
+    QCOMPARE(p.DesignType, DesignKind::SplitPlot);
     QCOMPARE(p.NumberOfParticipants, 12);
-    QCOMPARE(p.NumberOfBetweenVariables, 2);
-    QCOMPARE(p.NumberOfWithinVariables, 1);
-    QCOMPARE(p.BetweenVariableLevels, (std::vector<int>{3, 2}));
-    QCOMPARE(p.BetweenVariableLabels, (std::vector<std::string>{"BV1 = Group, A", "BV2 = "}));
-    QCOMPARE(p.WithinVariableLevels, (std::vector<int>{4}));
-    QCOMPARE(p.WithinVariableLabels, (std::vector<std::string>{"WV1 = Time"}));
+    QCOMPARE(p.NumberOfBetweenVariables(), 2);
+    QCOMPARE(p.NumberOfWithinVariables(), 1);
+    QCOMPARE(test::levelsOf(p.BetweenVariables), (std::vector<int>{3, 2}));
+    QCOMPARE(test::labelsOf(p.BetweenVariables, "BV"),
+             (std::vector<std::string>{"BV1 = Group, A", "BV2 = "}));
+    QCOMPARE(test::levelsOf(p.WithinVariables), (std::vector<int>{4}));
+    QCOMPARE(test::labelsOf(p.WithinVariables, "WV"), (std::vector<std::string>{"WV1 = Time"}));
     QCOMPARE(f.wizard().currentStep(), 7);
 }
 
@@ -295,7 +297,7 @@ void WizardStepsTest::latinSquareAbove26IsNumbered()
     }
     QCOMPARE(f.wizard().currentStep(), 4);
     QCOMPARE(f.parameters.LatinSquareSize, size.section(u' ', 0, 0).toInt());
-    QCOMPARE(f.parameters.LatinSquareFormat, format);
+    QCOMPARE(static_cast<int>(f.parameters.LatinSquareFormat), format);
 }
 
 void WizardStepsTest::backFromFinishShowsTheLastVariableAgain()
@@ -311,12 +313,12 @@ void WizardStepsTest::backFromFinishShowsTheLastVariableAgain()
     QCOMPARE(f.frame(5)->title(), QStringLiteral("Number of levels for between variable 3"));
     QCOMPARE(f.nameBox(true)->text(), QStringLiteral("Light"));
     QCOMPARE(f.combo(3)->currentText(), QStringLiteral("4"));
-    QCOMPARE(f.parameters.CurrentVariable, 3);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 3);
     f.nameBox(true)->setFocus();
     f.next();
     QCOMPARE(screenState(f), QStringLiteral("5 Frame10 &Finish back"));
-    QCOMPARE(f.parameters.VariableLevels, (std::vector<int>{3, 2, 4}));
-    QCOMPARE(f.parameters.VariableLabels,
+    QCOMPARE(test::levelsOf(f.parameters.Variables), (std::vector<int>{3, 2, 4}));
+    QCOMPARE(test::labelsOf(f.parameters.Variables, "V"),
              (std::vector<std::string>{"V1 = Dose", "V2 = Noise", "V3 = Light"}));
 }
 
@@ -324,19 +326,19 @@ void WizardStepsTest::backToTheNumberOfVariablesRestartsTheLoop()
 {
     ProgramFixture f;
     runScript(f, {"N", "pick:100", "N", "pick:3", "N", "var:Dose:5"});
-    QCOMPARE(f.parameters.CurrentVariable, 2);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 2);
     f.back();
     QCOMPARE(f.wizard().currentStep(), 3);
-    QCOMPARE(f.parameters.CurrentVariable, -1);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, -1);
     f.next();
-    QCOMPARE(f.parameters.CurrentVariable, 1);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 1);
     QCOMPARE(f.frame(5)->title(), QStringLiteral("Number of levels for between variable 1"));
     QCOMPARE(f.nameBox(true)->text(), QStringLiteral("Between Variable 1"));
     QCOMPARE(f.nameBox(true)->selectedText(), QStringLiteral("Between Variable 1"));
-    QCOMPARE(f.parameters.VariableLevels, (std::vector<int>{2, 2, 2}));
-    QCOMPARE(f.parameters.VariableLabels, (std::vector<std::string>{"", "", ""}));
+    QCOMPARE(test::levelsOf(f.parameters.Variables), (std::vector<int>{2, 2, 2}));
+    QCOMPARE(test::namesOf(f.parameters.Variables), (std::vector<std::string>{"", "", ""}));
     // Every level count is back at 2 in the product: 8 x 100 / 2.
-    QCOMPARE(f.parameters.LevelProduct, 400.0);
+    QCOMPARE(f.wizard().variableEntry().LevelProduct, 400.0);
     QCOMPARE(f.combo(3)->count(), 9); // 2 to 10
 }
 

@@ -18,7 +18,6 @@
 
 using namespace vexmo;
 using vexmo::test::ScriptedRandomSource;
-using vexmo::test::setVariables;
 
 namespace {
 
@@ -170,10 +169,9 @@ void HelpWindowTest::workedExamplesAreVexmosListings_data()
 
     {
         DesignParameters p;
-        p.DesignType = BetweenSubjects;
-        p.NumberOfVariables = 2;
+        p.DesignType = DesignKind::BetweenSubjects;
         p.NumberOfParticipants = 2;
-        setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Dose", 2}, {"Noise", 2}});
+        p.Variables = MakeVariables({{"Dose", 2}, {"Noise", 2}});
         ScriptedRandomSource random;
         random.appendPermutation({5, 2, 7, 0, 3, 6, 1, 4});
         QTest::addRow("between subjects")
@@ -181,10 +179,9 @@ void HelpWindowTest::workedExamplesAreVexmosListings_data()
     }
     {
         DesignParameters p;
-        p.DesignType = WithinSubjects;
-        p.NumberOfVariables = 2;
+        p.DesignType = DesignKind::WithinSubjects;
         p.NumberOfParticipants = 2;
-        setVariables(p.VariableLevels, p.VariableLabels, "V", {{"Time", 2}, {"Task", 2}});
+        p.Variables = MakeVariables({{"Time", 2}, {"Task", 2}});
         ScriptedRandomSource random;
         random.appendPermutation({2, 0, 3, 1});
         random.appendPermutation({1, 3, 0, 2});
@@ -193,13 +190,10 @@ void HelpWindowTest::workedExamplesAreVexmosListings_data()
     }
     {
         DesignParameters p;
-        p.DesignType = SplitPlot;
-        p.NumberOfBetweenVariables = 1;
-        p.NumberOfWithinVariables = 2;
+        p.DesignType = DesignKind::SplitPlot;
         p.NumberOfParticipants = 1;
-        setVariables(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", {{"Group", 2}});
-        setVariables(p.WithinVariableLevels, p.WithinVariableLabels, "WV",
-                     {{"Time", 2}, {"Task", 2}});
+        p.BetweenVariables = MakeVariables({{"Group", 2}});
+        p.WithinVariables = MakeVariables({{"Time", 2}, {"Task", 2}});
         ScriptedRandomSource random;
         random.appendPermutation({1, 0});
         random.appendPermutation({2, 0, 3, 1});
@@ -209,9 +203,9 @@ void HelpWindowTest::workedExamplesAreVexmosListings_data()
     }
     for (const int format : {0, 1}) {
         DesignParameters p;
-        p.DesignType = LatinSquare;
+        p.DesignType = DesignKind::LatinSquare;
         p.LatinSquareSize = 4;
-        p.LatinSquareFormat = std::int16_t(format);
+        p.LatinSquareFormat = static_cast<LatinSquareSymbols>(format);
         ScriptedRandomSource random;
         random.appendPermutation({2, 0, 3, 1});
         random.appendPermutation({1, 3, 0, 2});

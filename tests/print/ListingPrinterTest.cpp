@@ -43,11 +43,9 @@ std::unique_ptr<QPlainTextEdit> makeBox(const QString& text)
 QString withinListing(int participants, int firstLevels = 5, int secondLevels = 4)
 {
     DesignParameters p;
-    p.DesignType = WithinSubjects;
-    p.NumberOfVariables = 2;
+    p.DesignType = DesignKind::WithinSubjects;
     p.NumberOfParticipants = participants;
-    p.VariableLevels = {firstLevels, secondLevels};
-    p.VariableLabels = {VariableLabel("V", 1, "Time"), VariableLabel("V", 2, "Task")};
+    p.Variables = MakeVariables({{"Time", firstLevels}, {"Task", secondLevels}});
     SeededRandomSource random(20261218);
     return QString::fromStdString(GenerateListing(p, random));
 }
@@ -55,11 +53,9 @@ QString withinListing(int participants, int firstLevels = 5, int secondLevels = 
 QString betweenListing()
 {
     DesignParameters p;
-    p.DesignType = BetweenSubjects;
-    p.NumberOfVariables = 2;
+    p.DesignType = DesignKind::BetweenSubjects;
     p.NumberOfParticipants = 2;
-    p.VariableLevels = {2, 2};
-    p.VariableLabels = {VariableLabel("V", 1, "Dose"), VariableLabel("V", 2, "Noise")};
+    p.Variables = MakeVariables({{"Dose", 2}, {"Noise", 2}});
     SeededRandomSource random(7);
     return QString::fromStdString(GenerateListing(p, random));
 }

@@ -170,29 +170,30 @@ TEST(HeatMapFigure, CellsThatCannotOccurAreGreyAndSaySo)
     }
 }
 
-std::vector<std::int32_t> cyclicSquare(int order)
-{
-    std::vector<std::int32_t> cells;
-    for (int r = 0; r < order; ++r)
-        for (int c = 0; c < order; ++c)
-            cells.push_back((r * 5 + c * 7) % order);
-    return cells;
-}
-
 TEST(LatinSquareFigure, EachCellHasItsSymbolsColourWithOrWithoutText)
 {
-    for (int order : {12, 30, 31, 500}) {
-        SCOPED_TRACE("order " + std::to_string(order));
-        // 5 and 7 are prime to these orders but 30: any fill will do for the drawing.
-        const auto cells = cyclicSquare(order);
+    struct Case
+    {
+        int order;
+        int rows; // twice the order: a balanced square of odd order
+    };
+    for (const Case& square :
+         {Case{12, 12}, Case{5, 10}, Case{30, 30}, Case{31, 62}, Case{500, 500}}) {
+        const int order = square.order;
+        SCOPED_TRACE("order " + std::to_string(order) + ", rows " + std::to_string(square.rows));
+        // Any fill will do for the drawing; this one differs from row to row.
+        std::vector<std::int32_t> cells;
+        for (int r = 0; r < square.rows; ++r)
+            for (int c = 0; c < order; ++c)
+                cells.push_back((r * 5 + c * 7) % order);
         std::vector<std::string> names;
         for (int s = 0; s < order; ++s)
             names.push_back(std::to_string(s + 1));
-        const LatinSquareFigure figure(order, cells, names);
+        const LatinSquareFigure figure(order, square.rows, cells, names);
         const Raster raster(figure);
         // A sample of the large square, clear of its frame.
         const int step = order > 100 ? 7 : 1;
-        for (int r = order > 100 ? 1 : 0; r < order; r += step) {
+        for (int r = order > 100 ? 1 : 0; r < square.rows; r += step) {
             for (int c = order > 100 ? 1 : 0; c < order; c += step) {
                 // Near the cell's corner, clear of the symbol's text and of the frame.
                 const double inset = order > LatinSquareFigure::kLargestLabelledOrder
@@ -204,6 +205,8 @@ TEST(LatinSquareFigure, EachCellHasItsSymbolsColourWithOrWithoutText)
                     << "row " << r << ", column " << c;
             }
         }
+        // Nothing is drawn below the last row but the frame's edge.
+        EXPECT_LT(figure.gridTop() + square.rows * figure.cellSize(), figure.height());
     }
 }
 
@@ -237,6 +240,7 @@ TEST(LatinSquareFigure, RefusesAGridThatIsNotSquareOrHasForeignSymbols)
     EXPECT_THROW(LatinSquareFigure(3, {0, 1, 2}, {"A", "B", "C"}), std::invalid_argument);
     EXPECT_THROW(LatinSquareFigure(2, {0, 1, 1, 2}, {"A", "B"}), std::invalid_argument);
     EXPECT_THROW(LatinSquareFigure(2, {0, 1, 1, 0}, {"A"}), std::invalid_argument);
+    EXPECT_THROW(LatinSquareFigure(2, 3, {0, 1, 1, 0}, {"A", "B"}), std::invalid_argument);
 }
 
 TEST(BarChartFigure, BarsStandAsHighAsTheirCounts)

@@ -76,11 +76,13 @@ int main(int argc, char** argv)
             else if (block.contains("heatmap"))
                 document.addFigure(heatMap(block.at("heatmap")), caption);
             else if (block.contains("latin"))
-                document.addFigure(std::make_shared<vexmo::LatinSquareFigure>(
-                                       block["latin"].at("order").get<int>(),
-                                       block["latin"].at("cells").get<std::vector<std::int32_t>>(),
-                                       block["latin"].at("names").get<std::vector<std::string>>()),
-                                   caption);
+                document.addFigure(
+                    std::make_shared<vexmo::LatinSquareFigure>(
+                        block["latin"].at("order").get<int>(),
+                        block["latin"].value("rows", block["latin"].at("order").get<int>()),
+                        block["latin"].at("cells").get<std::vector<std::int32_t>>(),
+                        block["latin"].at("names").get<std::vector<std::string>>()),
+                    caption);
             else if (block.contains("groups"))
                 document.addFigure(
                     std::make_shared<vexmo::BarChartFigure>(vexmo::GroupSizeChart(

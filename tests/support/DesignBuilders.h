@@ -1,54 +1,42 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/GenerateDesign.h"
 
 namespace vexmo::test {
 
-// Records as the wizard leaves them before Finish. Names default to "Variable k".
-inline void fillLoop(std::vector<int>& levels, std::vector<std::string>& labels, const char* prefix,
-                     const std::vector<int>& levelCounts, const std::vector<std::string>& names)
+// Variables with these level counts, named as given or "Variable k".
+inline std::vector<DesignVariable> namedVariables(const std::vector<int>& levelCounts,
+                                                  const std::vector<std::string>& names)
 {
-    levels = levelCounts;
-    labels.clear();
+    std::vector<DesignVariable> variables;
     for (std::size_t i = 0; i < levelCounts.size(); ++i) {
         const std::string name = i < names.size() ? names[i] : "Variable " + std::to_string(i + 1);
-        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), name));
+        variables.push_back({name, levelCounts[i], {}});
     }
-}
-
-// The same from (name, levels) pairs.
-inline void setVariables(std::vector<int>& levels, std::vector<std::string>& labels,
-                         const char* prefix,
-                         const std::vector<std::pair<std::string, int>>& variables)
-{
-    levels.clear();
-    labels.clear();
-    for (std::size_t i = 0; i < variables.size(); ++i) {
-        levels.push_back(variables[i].second);
-        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].first));
-    }
+    return variables;
 }
 
 inline DesignParameters betweenDesign(int participants, const std::vector<int>& levels,
                                       const std::vector<std::string>& names = {})
 {
     DesignParameters p;
-    p.DesignType = BetweenSubjects;
+    p.DesignType = DesignKind::BetweenSubjects;
     p.NumberOfParticipants = participants;
-    p.NumberOfVariables = static_cast<int>(levels.size());
-    fillLoop(p.VariableLevels, p.VariableLabels, "V", levels, names);
+    p.Variables = namedVariables(levels, names);
     return p;
 }
 
 inline DesignParameters withinDesign(int participants, const std::vector<int>& levels,
-                                     const std::vector<std::string>& names = {})
+                                     const std::vector<std::string>& names = {},
+                                     WithinSubjectsOrder order = WithinSubjectsOrder::Random)
 {
     DesignParameters p = betweenDesign(participants, levels, names);
-    p.DesignType = WithinSubjects;
+    p.DesignType = DesignKind::WithinSubjects;
+    p.WithinOrder = order;
     return p;
 }
 
@@ -57,22 +45,63 @@ inline DesignParameters splitPlotDesign(int participants, const std::vector<int>
                                         const std::vector<std::string>& names = {})
 {
     DesignParameters p;
-    p.DesignType = SplitPlot;
+    p.DesignType = DesignKind::SplitPlot;
     p.NumberOfParticipants = participants;
-    p.NumberOfBetweenVariables = static_cast<int>(between.size());
-    p.NumberOfWithinVariables = static_cast<int>(within.size());
-    fillLoop(p.BetweenVariableLevels, p.BetweenVariableLabels, "BV", between, names);
-    fillLoop(p.WithinVariableLevels, p.WithinVariableLabels, "WV", within, names);
+    p.BetweenVariables = namedVariables(between, names);
+    p.WithinVariables = namedVariables(within, names);
     return p;
 }
 
-inline DesignParameters latinSquareDesign(int size, int format)
+inline DesignParameters latinSquareDesign(int size, int format,
+                                          LatinSquareMethod method = LatinSquareMethod::Cyclic)
 {
     DesignParameters p;
-    p.DesignType = LatinSquare;
-    p.LatinSquareSize = static_cast<std::int16_t>(size);
-    p.LatinSquareFormat = static_cast<std::int16_t>(format);
+    p.DesignType = DesignKind::LatinSquare;
+    p.LatinSquareSize = size;
+    p.LatinSquareFormat = static_cast<LatinSquareSymbols>(format);
+    p.SquareMethod = method;
     return p;
+}
+
+// The level counts, names and legend labels ("V1 = Dose") of a loop's variables.
+inline std::vector<int> levelsOf(const std::vector<DesignVariable>& variables)
+{
+    std::vector<int> levels;
+    for (const DesignVariable& variable : variables)
+        levels.push_back(variable.levels);
+    return levels;
+}
+
+inline std::vector<std::string> namesOf(const std::vector<DesignVariable>& variables)
+{
+    std::vector<std::string> names;
+    for (const DesignVariable& variable : variables)
+        names.push_back(variable.name);
+    return names;
+}
+
+inline std::vector<std::string> labelsOf(const std::vector<DesignVariable>& variables,
+                                         const char* prefix)
+{
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; i < variables.size(); ++i)
+        labels.push_back(VariableLabel(prefix, static_cast<int>(i + 1), variables[i].name));
+    return labels;
+}
+
+// The listing of a within-subjects design in these orders, or of a square drawn so.
+inline std::string orderedListing(DesignParameters p, WithinSubjectsOrder order,
+                                  RandomSource& random)
+{
+    p.WithinOrder = order;
+    return GenerateListing(p, random);
+}
+
+inline std::string drawnSquareListing(DesignParameters p, LatinSquareMethod method,
+                                      RandomSource& random)
+{
+    p.SquareMethod = method;
+    return GenerateListing(p, random);
 }
 
 } // namespace vexmo::test

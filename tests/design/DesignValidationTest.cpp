@@ -1,4 +1,4 @@
-#include "generation/DesignSize.h"
+#include "design/DesignValidation.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 using namespace vexmo;
 using namespace vexmo::test;
 
-TEST(DesignSize, CountsTheCellsOfTheDataLines)
+TEST(DesignValidation, CountsTheCellsOfTheDataLines)
 {
     EXPECT_EQ(SizeOfDesign(betweenDesign(100, std::vector<int>(10, 2))).cells(), 102400u * 11);
     EXPECT_EQ(SizeOfDesign(withinDesign(1000, {10, 10, 7, 7, 2})).cells(), 1000u * 9801);
@@ -19,7 +19,7 @@ TEST(DesignSize, CountsTheCellsOfTheDataLines)
     EXPECT_EQ(SizeOfDesign(latinSquareDesign(500, 1)).cells(), 250000u);
 }
 
-TEST(DesignSize, AcceptsTheLargestDesignsTheWizardOffers)
+TEST(DesignValidation, AcceptsTheLargestDesignsTheWizardOffers)
 {
     EXPECT_NO_THROW(CheckDesign(betweenDesign(100, std::vector<int>(10, 2))));
     EXPECT_NO_THROW(CheckDesign(withinDesign(1000, {10, 10, 7, 7, 2})));
@@ -31,7 +31,7 @@ TEST(DesignSize, AcceptsTheLargestDesignsTheWizardOffers)
     EXPECT_NO_THROW(CheckDesign(withinDesign(1, {10, 3, 2, 2, 2, 2, 2, 2, 2, 2})));
 }
 
-TEST(DesignSize, RefusesWhatTheWizardCannotProduce)
+TEST(DesignValidation, RefusesWhatTheWizardCannotProduce)
 {
     struct Case
     {
@@ -71,15 +71,49 @@ TEST(DesignSize, RefusesWhatTheWizardCannotProduce)
     }
 }
 
-TEST(DesignSize, RefusesLabelsMissingForAVariable)
+TEST(DesignValidation, ReturnsEveryRefusalInTheOrderOfTheRequest)
 {
-    DesignParameters p = betweenDesign(1, {2, 2});
-    p.VariableLabels.pop_back();
-    EXPECT_THROW(CheckDesign(p), DesignError);
+    // Three faults at once: each is named, with its field, variable and range.
+    DesignParameters p = splitPlotDesign(0, {11, 2}, {2, 2});
+    p.WithinVariables[1].name = "two\nlines";
+    const auto refusals = ValidateDesign(p);
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(refusals[0].field, DesignField::Participants);
+    EXPECT_EQ(refusals[0].value, 0);
+    EXPECT_EQ(refusals[0].low, 1);
+    EXPECT_EQ(refusals[0].high, 100);
+    EXPECT_EQ(refusals[1].field, DesignField::VariableLevels);
+    EXPECT_EQ(refusals[1].loop, VariableLoop::Between);
+    EXPECT_EQ(refusals[1].variable, 1);
+    EXPECT_EQ(refusals[1].value, 11);
+    EXPECT_EQ(refusals[2].field, DesignField::VariableName);
+    EXPECT_EQ(refusals[2].loop, VariableLoop::Within);
+    EXPECT_EQ(refusals[2].variable, 2);
+    // The size of the whole design is judged only once all else holds.
+    for (const auto& refusal : refusals)
+        EXPECT_NE(refusal.field, DesignField::Size);
+
+    // The limit on level products names the most it allows.
+    const auto limit = ValidateDesign(withinDesign(5, {10, 10, 10, 10}));
+    ASSERT_EQ(limit.size(), 1u);
+    EXPECT_EQ(limit[0].field, DesignField::LevelsOffered);
+    EXPECT_EQ(limit[0].variable, 4);
+    EXPECT_EQ(limit[0].high, 9);
+
+    EXPECT_TRUE(ValidateDesign(withinDesign(1000, {10, 10, 7, 7, 2})).empty());
+}
+
+TEST(DesignValidation, RefusesKindsAndSymbolsNoWizardStores)
+{
+    DesignParameters kind = betweenDesign(1, {2});
+    kind.DesignType = static_cast<DesignKind>(7);
+    EXPECT_THROW(CheckDesign(kind), DesignError);
+    DesignParameters symbols = latinSquareDesign(4, 2);
+    EXPECT_THROW(CheckDesign(symbols), DesignError);
 }
 
 // Any other text is a name, but a line break would split a listing line in two.
-TEST(DesignSize, RefusesNamesWithLineBreaks)
+TEST(DesignValidation, RefusesNamesWithLineBreaks)
 {
     for (const std::string& name :
          std::vector<std::string>{"a\nb", "a\r", std::string("a\0b", 3)}) {

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+#include "design/DesignParameters.h"
+
+namespace vexmo {
+
+// A closed range of whole numbers.
+struct CountRange
+{
+    int low = 0;
+    int high = 0;
+    constexpr bool contains(std::int64_t value) const { return value >= low && value <= high; }
+};
+
+// The one table of what a design may be: the ranges of the wizard's lists, the limit
+// on level counts and the size of the largest design Vexmo generates. Nothing else in
+// the program holds these numbers.
+struct DesignLimits
+{
+    CountRange participantsPerCondition{1, 100}; // between subjects, split plot
+    CountRange participantsInAll{1, 1000};       // within subjects
+    CountRange variables{1, 10};                 // per design, or per half of a split plot
+    CountRange levels{2, 10};
+    // A level count above 2 is offered only while the product of the level counts
+    // (variables not yet entered counted at 2, times the participants per condition
+    // where they multiply the design) stays below this.
+    double levelProduct = 10000.0;
+    CountRange squareSize{2, 500};
+    int largestLetterSquare = 26; // "A" to "Z"
+    // Cells of the listing's data lines. Holds the largest within-subjects design
+    // (1000 participants x 9800 conditions) with room to spare; a split plot can
+    // reach 10^9 cells, which no window could show.
+    std::uint64_t designCells = 10'000'000;
+};
+
+inline constexpr DesignLimits kDesignLimits{};
+
+// The range of NumberOfParticipants for a kind (a Latin square has none: {0, 0}).
+constexpr CountRange ParticipantRange(DesignKind kind)
+{
+    switch (kind) {
+    case DesignKind::BetweenSubjects:
+    case DesignKind::SplitPlot:
+        return kDesignLimits.participantsPerCondition;
+    case DesignKind::WithinSubjects:
+        return kDesignLimits.participantsInAll;
+    case DesignKind::LatinSquare:
+        break;
+    }
+    return {0, 0};
+}
+
+// Whether a Latin square of this order can be shown in letters.
+constexpr bool LettersFit(int squareSize)
+{
+    return squareSize <= kDesignLimits.largestLetterSquare;
+}
+
+} // namespace vexmo

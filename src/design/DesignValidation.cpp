@@ -1,0 +1,177 @@
+#include "design/DesignValidation.h"
+
+#include <algorithm>
+#include <span>
+
+#include "design/DesignLimits.h"
+#include "design/LevelLimit.h"
+
+namespace vexmo {
+
+namespace {
+
+std::string withSeparators(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+class Validation
+{
+public:
+    explicit Validation(const DesignParameters& p) : m_p(p) {}
+
+    std::vector<DesignRefusal> run()
+    {
+        const CountRange participants = ParticipantRange(m_p.DesignType);
+        switch (m_p.DesignType) {
+        case DesignKind::BetweenSubjects:
+            range(DesignField::Participants, "number of participants per condition",
+                  m_p.NumberOfParticipants, participants);
+            loop(VariableLoop::Variables, "", m_p.Variables, m_p.NumberOfParticipants);
+            break;
+        case DesignKind::WithinSubjects:
+            range(DesignField::Participants, "number of participants", m_p.NumberOfParticipants,
+                  participants);
+            loop(VariableLoop::Variables, "", m_p.Variables, 1);
+            break;
+        case DesignKind::SplitPlot:
+            range(DesignField::Participants, "number of participants per condition",
+                  m_p.NumberOfParticipants, participants);
+            loop(VariableLoop::Between, "between subject ", m_p.BetweenVariables,
+                 m_p.NumberOfParticipants);
+            loop(VariableLoop::Within, "within subject ", m_p.WithinVariables, 1);
+            break;
+        case DesignKind::LatinSquare:
+            square();
+            break;
+        default:
+            refuse({DesignField::Kind, VariableLoop::None, 0,
+                    static_cast<std::int16_t>(m_p.DesignType), 0, 3,
+                    "Unknown design type " +
+                        std::to_string(static_cast<std::int16_t>(m_p.DesignType)) + "."});
+            return std::move(m_refusals);
+        }
+        if (m_refusals.empty())
+            size();
+        return std::move(m_refusals);
+    }
+
+private:
+    void refuse(DesignRefusal refusal) { m_refusals.push_back(std::move(refusal)); }
+
+    bool range(DesignField field, const std::string& what, std::int64_t value, CountRange allowed,
+               VariableLoop inLoop = VariableLoop::None, int variable = 0)
+    {
+        if (allowed.contains(value))
+            return true;
+        refuse({field, inLoop, variable, value, allowed.low, allowed.high,
+                "The " + what + " must be between " + std::to_string(allowed.low) + " and " +
+                    std::to_string(allowed.high) + ", not " + std::to_string(value) + "."});
+        return false;
+    }
+
+    void loop(VariableLoop inLoop, const std::string& kind,
+              const std::vector<DesignVariable>& variables, int participantFactor)
+    {
+        const int count = static_cast<int>(variables.size());
+        if (!range(DesignField::VariableCount, "number of " + kind + "variables", count,
+                   kDesignLimits.variables, inLoop))
+            return;
+        std::vector<int> entered;
+        for (int i = 0; i < count; ++i) {
+            const DesignVariable& variable = variables[static_cast<std::size_t>(i)];
+            const std::string name = kind + "variable " + std::to_string(i + 1);
+            if (NameHoldsLineBreak(variable.name))
+                refuse({DesignField::VariableName, inLoop, i + 1, 0, 0, 0,
+                        "The name of " + name + " cannot hold a line break."});
+            if (range(DesignField::VariableLevels, "number of levels of " + name, variable.levels,
+                      kDesignLimits.levels, inLoop, i + 1)) {
+                const int offered = MaxLevelsOffered(entered, count, participantFactor);
+                if (variable.levels > offered) {
+                    refuse({DesignField::LevelsOffered, inLoop, i + 1, variable.levels,
+                            kDesignLimits.levels.low, offered,
+                            "The number of levels of " + name + " can be at most " +
+                                std::to_string(offered) + " here, not " +
+                                std::to_string(variable.levels) + ": the design would reach " +
+                                std::to_string(static_cast<int>(kDesignLimits.levelProduct)) +
+                                " cells."});
+                }
+            }
+            entered.push_back(variable.levels);
+        }
+    }
+
+    void square()
+    {
+        const bool sized = range(DesignField::SquareSize, "size of the Latin square",
+                                 m_p.LatinSquareSize, kDesignLimits.squareSize);
+        const auto format = static_cast<std::int16_t>(m_p.LatinSquareFormat);
+        if (format != 0 && format != 1) {
+            range(DesignField::Symbols, "output format of the Latin square", format, {0, 1});
+        } else if (sized && m_p.LatinSquareFormat == LatinSquareSymbols::Letters &&
+                   !LettersFit(m_p.LatinSquareSize)) {
+            const int largest = kDesignLimits.largestLetterSquare;
+            refuse({DesignField::Symbols, VariableLoop::None, 0, m_p.LatinSquareSize, 0, largest,
+                    "A Latin square larger than " + std::to_string(largest) + " x " +
+                        std::to_string(largest) + " can only be shown in numbers."});
+        }
+    }
+
+    void size()
+    {
+        const DesignSize size = SizeOfDesign(m_p);
+        const std::uint64_t limit = kDesignLimits.designCells;
+        if (size.cells() <= limit)
+            return;
+        refuse({DesignField::Size, VariableLoop::None, 0, static_cast<std::int64_t>(size.cells()),
+                0, static_cast<std::int64_t>(limit),
+                "This design is too large to generate: " + withSeparators(size.rows) +
+                    " participants x " + withSeparators(size.columns) + " fields make " +
+                    withSeparators(size.cells()) + " cells, and Vexmo generates at most " +
+                    withSeparators(limit) + ". Choose fewer participants, variables or levels."});
+    }
+
+    const DesignParameters& m_p;
+    std::vector<DesignRefusal> m_refusals;
+};
+
+} // namespace
+
+bool NameHoldsLineBreak(std::string_view name)
+{
+    return name.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+DesignSize SizeOfDesign(const DesignParameters& p)
+{
+    const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(p.RowCount(), 0));
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        return {rows, 1 + static_cast<std::uint64_t>(p.Variables.size())};
+    case DesignKind::WithinSubjects:
+        return {rows, 1 + static_cast<std::uint64_t>(p.NumberOfConditions())};
+    case DesignKind::SplitPlot:
+        return {rows, 1 + static_cast<std::uint64_t>(p.BetweenVariables.size()) +
+                          static_cast<std::uint64_t>(p.NumberOfWithinConditions())};
+    case DesignKind::LatinSquare:
+        return {rows, static_cast<std::uint64_t>(std::max(p.LatinSquareSize, 0))};
+    }
+    return {};
+}
+
+std::vector<DesignRefusal> ValidateDesign(const DesignParameters& parameters)
+{
+    return Validation(parameters).run();
+}
+
+void CheckDesign(const DesignParameters& parameters)
+{
+    const std::vector<DesignRefusal> refusals = ValidateDesign(parameters);
+    if (!refusals.empty())
+        throw DesignError(refusals.front().message);
+}
+
+} // namespace vexmo

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/DesignParameters.h"
+
+namespace vexmo {
+
+// A design that cannot be generated as asked (out of range, or too large to hold).
+// Raised before any memory is taken or any file is written.
+class DesignError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Which part of the request a refusal is about.
+enum class DesignField
+{
+    Kind,
+    Participants,
+    VariableCount,  // the number of variables of a loop
+    VariableName,   // a name that holds a line break
+    VariableLevels, // a level count out of its range
+    LevelsOffered,  // a level count above what the limit on level products allows
+    SquareSize,
+    Symbols, // letters asked for a square larger than the alphabet
+    Size,    // the whole design is larger than Vexmo generates
+};
+
+// Which variable loop a variable refusal is about.
+enum class VariableLoop
+{
+    None,
+    Variables, // between or within subjects
+    Between,   // split plot
+    Within,    // split plot
+};
+
+// One reason why a design is refused: the field, the variable (from 1, for variable
+// refusals), the value found, the range allowed and a message for the user.
+struct DesignRefusal
+{
+    DesignField field = DesignField::Kind;
+    VariableLoop loop = VariableLoop::None;
+    int variable = 0;       // from 1; 0 when the refusal is not about one variable
+    std::int64_t value = 0; // the count, level count or size found
+    std::int64_t low = 0;   // what is allowed: low to high (for LevelsOffered, high is
+    std::int64_t high = 0;  // the most the limit allows for this variable)
+    std::string message;    // one sentence, for the wizard's message box and the CLI
+};
+
+// Every refusal of the design, in the order of the request: kind, participants,
+// then each loop (its count, then each variable: name, levels, levels offered), the
+// square's size and symbols, and last the size of the whole design (only when all
+// else holds). Empty when the design can be generated. Takes no memory for the
+// design itself.
+std::vector<DesignRefusal> ValidateDesign(const DesignParameters& parameters);
+
+// Throws DesignError with the message of the first refusal, if any.
+void CheckDesign(const DesignParameters& parameters);
+
+// A name is typed into a single-line box; a line break would split a listing line.
+bool NameHoldsLineBreak(std::string_view name);
+
+// The size of the listing's data lines, computed from the counts alone.
+struct DesignSize
+{
+    std::uint64_t rows = 0;    // data lines: participants, or rows of the square
+    std::uint64_t columns = 0; // fields per data line
+    std::uint64_t cells() const { return rows * columns; }
+};
+DesignSize SizeOfDesign(const DesignParameters& parameters);
+
+} // namespace vexmo

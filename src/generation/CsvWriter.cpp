@@ -1,0 +1,156 @@
+// The design as a tidy table, one row per participant, per participant and position,
+// or per cell of a square.
+#include "design/DesignParameters.h"
+#include "generation/DesignWriters.h"
+#include "generation/GeneratedDesign.h"
+#include "generation/ListingFile.h"
+
+namespace vexmo {
+
+namespace {
+
+constexpr std::string_view kRowEnd = "\r\n";
+
+class CsvWriter
+{
+public:
+    CsvWriter(const GeneratedDesign& design, TextSink& out)
+        : m_design(design), m_p(design.parameters), m_out(out)
+    {}
+
+    void write()
+    {
+        switch (m_p.DesignType) {
+        case DesignKind::BetweenSubjects:
+            m_row = "participant";
+            names(m_p.Variables, "V");
+            endRow();
+            for (std::size_t q = 0; q < m_design.rowCount(); ++q) {
+                number(q + 1);
+                groupLevels(q);
+                endRow();
+            }
+            break;
+        case DesignKind::WithinSubjects:
+            m_row = "participant,position,condition";
+            names(m_p.Variables, "V");
+            endRow();
+            orderRows(false);
+            break;
+        case DesignKind::SplitPlot:
+            m_row = "participant";
+            names(m_p.BetweenVariables, "BV");
+            m_row += ",position,condition";
+            names(m_p.WithinVariables, "WV");
+            endRow();
+            orderRows(true);
+            break;
+        case DesignKind::LatinSquare:
+            squareCells();
+            break;
+        }
+    }
+
+private:
+    void endRow()
+    {
+        m_row += kRowEnd;
+        m_out.write(m_row);
+        m_row.clear();
+    }
+
+    void number(std::size_t value) { appendNumber(m_row, static_cast<std::int64_t>(value)); }
+
+    void names(const std::vector<DesignVariable>& variables, const char* prefix)
+    {
+        for (std::size_t i = 0; i < variables.size(); ++i) {
+            m_row += ',';
+            m_row += CsvField(ColumnName(prefix, static_cast<int>(i + 1), variables[i]));
+        }
+    }
+
+    void groupLevels(std::size_t participant)
+    {
+        const CellMatrix& levels = m_design.groupLevels;
+        const std::uint16_t* row = levels.row(participant);
+        for (std::size_t v = 0; v < levels.columns(); ++v) {
+            m_row += ',';
+            number(row[v]);
+        }
+    }
+
+    // One row per participant and position; `between` adds the participant's between
+    // levels (split plot) after the participant number.
+    void orderRows(bool between)
+    {
+        const CellMatrix& orders = m_design.orders;
+        const CellMatrix& key = m_design.conditionLevels;
+        for (std::size_t p = 0; p < orders.rows(); ++p) {
+            const std::uint16_t* order = orders.row(p);
+            for (std::size_t j = 0; j < orders.columns(); ++j) {
+                number(p + 1);
+                if (between)
+                    groupLevels(p);
+                m_row += ',';
+                number(j + 1);
+                const std::size_t condition = order[j];
+                m_row += ',';
+                number(condition);
+                for (std::size_t v = 0; v < key.rows(); ++v) {
+                    m_row += ',';
+                    number(key(v, condition - 1));
+                }
+                endRow();
+            }
+        }
+    }
+
+    void squareCells()
+    {
+        const CellMatrix& square = m_design.square;
+        const bool letters = m_p.LatinSquareFormat == LatinSquareSymbols::Letters;
+        m_out.write("row,column,symbol\r\n");
+        for (std::size_t i = 0; i < square.rows(); ++i) {
+            for (std::size_t j = 0; j < square.columns(); ++j) {
+                number(i + 1);
+                m_row += ',';
+                number(j + 1);
+                m_row += ',';
+                const std::uint16_t symbol = square(i, j);
+                if (letters)
+                    m_row += static_cast<char>('A' + symbol);
+                else
+                    number(symbol + 1u);
+                endRow();
+            }
+        }
+    }
+
+    const GeneratedDesign& m_design;
+    const DesignParameters& m_p;
+    TextSink& m_out;
+    std::string m_row;
+};
+
+} // namespace
+
+std::string CsvField(std::string_view text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    quoted += '"';
+    return quoted;
+}
+
+void WriteCsv(const GeneratedDesign& design, TextSink& out)
+{
+    CsvWriter(design, out).write();
+}
+
+} // namespace vexmo

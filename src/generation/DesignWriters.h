@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vexmo {
+
+struct GeneratedDesign;
+class Yield;
+
+// Where a rendered design goes, piece by piece: a file, standard output, a string.
+// Writers hand over whole lines or rows, never the whole text at once, so that a
+// design can be written while it is produced.
+class TextSink
+{
+public:
+    virtual ~TextSink() = default;
+    virtual void write(std::string_view text) = 0;
+};
+
+// A sink that keeps the text.
+class StringSink final : public TextSink
+{
+public:
+    void write(std::string_view text) override { m_text.append(text); }
+    std::string& text() { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The formats a design is rendered in.
+enum class DesignFormat
+{
+    Listing, // the plain-text listing the output window shows (CR LF)
+    Csv,     // a tidy table, RFC 4180, UTF-8
+    Json,    // parameters, seed, program version and the design
+};
+
+std::optional<DesignFormat> DesignFormatFromName(std::string_view name);
+
+// What a rendering records beside the design (JSON).
+struct RenderInfo
+{
+    std::uint64_t seed = 0;
+};
+
+// The listing: title, blank, legend, key or column header, one line per row. Every
+// line ends with CR LF. Yields after every cell and line.
+void WriteListing(const GeneratedDesign& design, TextSink& out, Yield& yield);
+
+// The design as a tidy table (a header row of the variables' column names, fields
+// quoted where they must be, CR LF after every row): one row per participant (between
+// subjects), per participant and position (within subjects, split plot) or per cell
+// (Latin square).
+void WriteCsv(const GeneratedDesign& design, TextSink& out);
+
+// A CSV field, quoted when it holds a comma, a double quote or a line break.
+std::string CsvField(std::string_view text);
+
+// The design as one JSON object (and a line end): program and version, the kind,
+// the seed, every parameter, the listing's title and the design.
+void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& out);
+
+// Any of the above by format.
+void WriteDesign(DesignFormat format, const GeneratedDesign& design, const RenderInfo& info,
+                 TextSink& out, Yield& yield);
+
+} // namespace vexmo

@@ -1,0 +1,58 @@
+#include "generation/GeneratedDesign.h"
+
+#include "generation/CounterbalancedDesigns.h"
+#include "generation/ListingFile.h"
+
+namespace vexmo {
+
+namespace {
+
+void appendLevelCounts(std::string& title, const std::vector<DesignVariable>& variables)
+{
+    for (std::size_t v = 0; v < variables.size(); ++v) {
+        if (v > 0)
+            title += " x ";
+        appendNumber(title, variables[v].levels);
+    }
+}
+
+} // namespace
+
+std::size_t GeneratedDesign::rowCount() const
+{
+    if (parameters.DesignType == DesignKind::LatinSquare)
+        return square.rows();
+    if (parameters.DesignType == DesignKind::WithinSubjects)
+        return orders.rows();
+    return groupLevels.rows();
+}
+
+std::string DesignTitle(const DesignParameters& p)
+{
+    std::string title;
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        appendLevelCounts(title, p.Variables);
+        title +=
+            p.Variables.size() == 1 ? " way Between Subjects Design" : " Between Subjects Design";
+        break;
+    case DesignKind::WithinSubjects:
+        appendLevelCounts(title, p.Variables);
+        title +=
+            p.Variables.size() == 1 ? " way Within Subjects Design" : " Within Subjects Design";
+        title += WithinSubjectsOrderSuffix(p.WithinOrder);
+        break;
+    case DesignKind::SplitPlot:
+        appendLevelCounts(title, p.BetweenVariables);
+        title += " x ";
+        appendLevelCounts(title, p.WithinVariables);
+        title += " Split Plot Design";
+        break;
+    case DesignKind::LatinSquare:
+        title = LatinSquareTitle(p.SquareMethod, p.LatinSquareSize);
+        break;
+    }
+    return title;
+}
+
+} // namespace vexmo
