@@ -5,6 +5,7 @@
 
 #include "design/DesignLimits.h"
 #include "design/LevelLimit.h"
+#include "design/NameCharacters.h"
 
 namespace vexmo {
 
@@ -87,6 +88,10 @@ private:
             if (NameHoldsLineBreak(variable.name))
                 refuse({DesignField::VariableName, inLoop, i + 1, 0, 0, 0,
                         "The name of " + name + " cannot hold a line break."});
+            else if (const auto acting = ActingNameCharacter(variable.name))
+                refuse({DesignField::VariableName, inLoop, i + 1, *acting, 0, 0,
+                        "The name of " + name + " cannot hold " + DescribeNameCharacter(*acting) +
+                            "."});
             if (range(DesignField::VariableLevels, "number of levels of " + name, variable.levels,
                       kDesignLimits.levels, inLoop, i + 1)) {
                 const int offered = MaxLevelsOffered(entered, count, participantFactor);
