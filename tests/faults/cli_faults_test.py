@@ -370,7 +370,9 @@ class StreamEnds(Fixture):
         self.assertEqual(os.listdir(self.tmp), [])
 
         target = os.path.join(self.work, "design.txt")
-        process = subprocess.Popen([EXE] + LARGEST_WITHIN.args(seed=1, output=target),
+        # Long enough to be hung up midway, short enough to run twice under a sanitizer.
+        design = Design("within-subjects", 1000, variables_of(3, first=[10, 10, 7]))
+        process = subprocess.Popen([EXE] + design.args(seed=1, output=target),
                                    cwd=self.work, stderr=subprocess.PIPE,
                                    env=dict(os.environ, TMPDIR=self.tmp),
                                    preexec_fn=ignoring(signal.SIGHUP))
@@ -379,7 +381,7 @@ class StreamEnds(Fixture):
         _, err = process.communicate(timeout=120)
         self.assertEqual((process.returncode, err), (0, b""))
         with open(target, "rb") as written:
-            self.assertEqual(written.read(), run(LARGEST_WITHIN.args(seed=1))[1])
+            self.assertEqual(written.read(), run(design.args(seed=1))[1])
         self.assertEqual(os.listdir(self.tmp), [])
 
 
