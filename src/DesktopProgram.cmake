@@ -34,6 +34,7 @@ vexmo_add_qt_library(vexmo_wizard
     wizard/WizardGenerationHost.h
     wizard/WizardWindow.cpp
     wizard/WizardWindow.h
+    wizard/WizardWindowLayout.cpp
     wizard/WizardWindowSteps.cpp)
 target_link_libraries(vexmo_wizard PUBLIC vexmo_platform_qt)
 

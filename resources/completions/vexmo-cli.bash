@@ -15,17 +15,20 @@ _vexmo_cli()
 
     if ((COMP_CWORD == 1)); then
         mapfile -t COMPREPLY < <(compgen -W "between-subjects within-subjects split-plot
-            latin-square check --help --version" -- "$cur")
+            latin-square check report --help --version" -- "$cur")
         return
     fi
 
     local values=
     case $prev in
-    --format) values="listing csv json" ;;
+    --format)
+        values="listing csv json"
+        [[ ${COMP_WORDS[1]} == report ]] && values="html pdf"
+        ;;
     --symbols) values="letters numbers" ;;
     --method) values="cyclic uniform balanced" ;;
     --order) values="random latin balanced" ;;
-    --output)
+    --output | --from)
         compopt -o filenames 2>/dev/null
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
@@ -39,8 +42,21 @@ _vexmo_cli()
         return
     fi
 
+    # report takes a design and its options, or --from FILE, beside its own options.
+    local design=${COMP_WORDS[1]} report=
+    if [[ $design == report ]]; then
+        report="--from --format --output --seed"
+        design=
+        ((COMP_CWORD > 2)) && design=${COMP_WORDS[2]}
+        if ((COMP_CWORD == 2)) || [[ $design == -* ]]; then
+            mapfile -t COMPREPLY < <(compgen -W "between-subjects within-subjects split-plot
+                latin-square $report --help --version" -- "$cur")
+            return
+        fi
+    fi
+
     local options
-    case ${COMP_WORDS[1]} in
+    case $design in
     between-subjects) options="--participants --variable" ;;
     within-subjects) options="--participants --variable --order" ;;
     split-plot) options="--participants --between --within" ;;
@@ -56,8 +72,8 @@ _vexmo_cli()
         ;;
     *) return ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W "$options --seed --output --format --help --version" \
-        -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed ${report:---output --format} --help \
+        --version" -- "$cur")
 }
 
 complete -F _vexmo_cli vexmo-cli

@@ -3,16 +3,20 @@
 set -l designs between-subjects within-subjects split-plot latin-square
 
 complete -c vexmo-cli -f
-complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
     -a between-subjects -d "Participants assigned at random to conditions"
-complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
     -a within-subjects -d "Every participant takes every condition, in a random order"
-complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
     -a split-plot -d "Between-subject and within-subject variables combined"
-complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
     -a latin-square -d "A randomized Latin square of order 2 to 500"
-complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check" \
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
     -a check -d "Verify a listing Vexmo wrote"
+complete -c vexmo-cli -n "not __fish_seen_subcommand_from $designs check report" \
+    -a report -d "Write a design report (HTML or PDF)"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from report; and not __fish_seen_subcommand_from $designs" \
+    -a "$designs"
 
 complete -c vexmo-cli -s h -l help -d "Show the help and exit"
 complete -c vexmo-cli -n "not __fish_seen_subcommand_from check" -l version \
@@ -35,11 +39,15 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from latin-square" \
 complete -c vexmo-cli -n "__fish_seen_subcommand_from latin-square" \
     -l method -x -a "cyclic uniform balanced" -d "How the square is drawn"
 
-complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
     -l seed -x -d "Seed of the random orders"
-complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
     -l output -r -F -d "Write to FILE instead of standard output"
-complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs" \
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
     -l format -x -a "listing csv json" -d "Output format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
+    -l format -x -a "html pdf" -d "Report format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
+    -l from -r -F -d "A listing or JSON file Vexmo wrote"
 
 complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

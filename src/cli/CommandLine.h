@@ -4,15 +4,17 @@
 #include <string>
 
 #include "cli/DesignRequest.h"
+#include "cli/ReportCommand.h"
 
 namespace vexmo::cli {
 
 // The parsed command line: text to print and exit with status 0 (--help, --version),
-// a listing to check, or a design to generate.
+// a listing to check, a report to write, or a design to generate.
 struct ParsedCommandLine
 {
     std::string information;
     std::optional<std::string> checkFile;
+    std::optional<ReportRequest> report;
     DesignRequest request;
 };
 

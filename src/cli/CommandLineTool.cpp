@@ -8,6 +8,8 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli/CliError.h"
 #include "cli/CommandLine.h"
@@ -15,6 +17,7 @@
 #include "cli/ListingHandOver.h"
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
+#include "cli/ReportCommand.h"
 #include "design/RandomSource.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignWriters.h"
@@ -53,36 +56,79 @@ void writeDesign(const DesignRequest& request, std::uint64_t seed, OutputFile& o
 // listing, and reading it (or an endless device) whole would only exhaust the memory.
 constexpr std::size_t kMaxListingBytes = std::size_t(128) << 20;
 
-std::string readListingFile(const std::string& name)
+// A listing's bytes as read from its file.
+struct ListingBytes
+{
+    std::unique_ptr<char[]> data; // a regular file's content, read in one piece
+    std::string read;             // anything else's (a pipe, a device), read in chunks
+    std::size_t size = 0;
+
+    std::string_view text() const
+    {
+        return data ? std::string_view(data.get(), size) : std::string_view(read);
+    }
+};
+
+ListingBytes readListingFile(const std::string& name)
 {
     const std::string shown = quotedValue(name);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
                                                          &std::fclose);
     if (!file)
         throw usageError("cannot read " + shown + ": " + std::strerror(errno));
-    std::string text;
+    const auto tooLarge = [&shown] {
+        return usageError(shown + " is not a Vexmo listing: it is larger than " +
+                          std::to_string(kMaxListingBytes >> 20) + " MB");
+    };
+    ListingBytes bytes;
+    struct stat status
+    {};
+    const int descriptor = ::fileno(file.get());
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        // Its size is known: one buffer, filled by the kernel straight from the file.
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        if (size > kMaxListingBytes)
+            throw tooLarge();
+        bytes.data.reset(new char[size + 1]);
+        for (;;) {
+            // One byte more than the size, to see a file that grew meanwhile.
+            const ssize_t got =
+                ::read(descriptor, bytes.data.get() + bytes.size, size + 1 - bytes.size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
+            if (got == 0)
+                return bytes;
+            bytes.size += static_cast<std::size_t>(got);
+            if (bytes.size > size)
+                break; // it grows: read the rest in chunks below
+        }
+        bytes.read.assign(bytes.data.get(), bytes.size);
+        bytes.data.reset();
+    }
     char buffer[1 << 16];
     for (;;) {
         const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
-        text.append(buffer, got);
-        if (text.size() > kMaxListingBytes) {
-            throw usageError(shown + " is not a Vexmo listing: it is larger than " +
-                             std::to_string(kMaxListingBytes >> 20) + " MB");
-        }
+        bytes.read.append(buffer, got);
+        if (bytes.read.size() > kMaxListingBytes)
+            throw tooLarge();
         if (got < sizeof buffer) {
             if (std::ferror(file.get()))
                 throw usageError("cannot read " + shown + ": " + std::strerror(errno));
             break;
         }
     }
-    return text;
+    bytes.size = bytes.read.size();
+    return bytes;
 }
 
 // The verdict goes to standard output (it is the command's result); only a file that
 // cannot be read or is no listing is an error on standard error.
 int checkListingFile(const std::string& name)
 {
-    const ListingCheckResult result = CheckListing(readListingFile(name));
+    const ListingBytes listing = readListingFile(name);
+    const ListingCheckResult result = CheckListing(listing.text());
     if (result.verdict == ListingCheckResult::Verdict::NotAListing) {
         std::string reason = result.report();
         if (!reason.empty() && reason.back() == '\n')
@@ -109,6 +155,11 @@ int CommandLineTool::run(int argc, const char* const* argv)
         }
         if (commandLine.checkFile)
             return checkListingFile(*commandLine.checkFile);
+        if (commandLine.report) {
+            Interruption::install();
+            WriteReport(*commandLine.report);
+            return kExitSuccess;
+        }
         const DesignRequest& request = commandLine.request;
 
         const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();

@@ -1,10 +1,9 @@
 #include "cli/ListingHandOver.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cli/Interruption.h"
 #include "cli/OutputFile.h"
@@ -21,18 +20,16 @@ void ListingHandOver::processEvents(const GenerationProgress&)
 
 void ListingHandOver::handOver(const std::filesystem::path& listingFile)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        std::fopen(listingFile.c_str(), "rb"), &std::fclose);
-    if (!file)
+    const int descriptor = ::open(listingFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
         throw GenerationError("Cannot read the listing \"" + listingFile.string() +
                               "\": " + std::strerror(errno));
-    std::vector<char> chunk(1 << 20);
-    std::size_t count = 0;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), file.get())) > 0)
-        m_out.write(std::string_view(chunk.data(), count));
-    if (std::ferror(file.get()))
-        throw GenerationError("Cannot read the listing \"" + listingFile.string() +
-                              "\": " + std::strerror(errno));
+    struct Closer
+    {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    m_out.writeFrom(descriptor, listingFile.string());
 }
 
 } // namespace vexmo::cli

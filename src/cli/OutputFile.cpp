@@ -3,12 +3,15 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/CliError.h"
 #include "cli/Interruption.h"
 #include "cli/OptionValues.h"
+#include "generation/GenerationError.h"
 #include "platform/GenerationHost.h"
 
 namespace vexmo::cli {
@@ -133,23 +136,63 @@ OutputFile::~OutputFile()
 
 void OutputFile::write(std::string_view text)
 {
-    if (m_buffer.size() + text.size() > kBufferSize) {
-        flushBuffer();
-        if (text.size() > kBufferSize) {
-            m_buffer.assign(text);
-            flushBuffer();
-            return;
-        }
+    if (m_buffer.size() + text.size() <= kBufferSize) {
+        m_buffer.append(text);
+        return;
     }
-    m_buffer.append(text);
+    flushBuffer();
+    // A large block (a writer's whole block of rows) goes out as it is, not through
+    // the buffer.
+    if (text.size() >= kBufferSize / 2)
+        writeOut(text.data(), text.size());
+    else
+        m_buffer.append(text);
+}
+
+void OutputFile::writeFrom(int descriptor, std::string_view shownName)
+{
+    flushBuffer();
+    // The kernel copies from file to file (or pipe) itself; where it cannot, the
+    // content comes through a buffer.
+    for (;;) {
+        const ssize_t sent = ::sendfile(m_descriptor, descriptor, nullptr, std::size_t(1) << 23);
+        if (Interruption::requested())
+            throw GenerationCancelled();
+        if (sent > 0)
+            continue;
+        if (sent == 0)
+            return;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL || errno == ENOSYS)
+            break;
+        fail("cannot write", errno);
+    }
+    std::vector<char> chunk(kBufferSize);
+    for (;;) {
+        const ssize_t got = ::read(descriptor, chunk.data(), chunk.size());
+        if (got == 0)
+            return;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw GenerationError("Cannot read the listing \"" + std::string(shownName) +
+                                  "\": " + std::strerror(errno));
+        }
+        writeOut(chunk.data(), static_cast<std::size_t>(got));
+    }
 }
 
 void OutputFile::flushBuffer()
 {
+    writeOut(m_buffer.data(), m_buffer.size());
+    m_buffer.clear();
+}
+
+void OutputFile::writeOut(const char* data, std::size_t left)
+{
     if (m_replaceTarget && m_descriptor < 0)
         makeTemporaryFile();
-    const char* data = m_buffer.data();
-    std::size_t left = m_buffer.size();
     while (left > 0) {
         const ssize_t written = ::write(m_descriptor, data, left);
         if (Interruption::requested())
@@ -162,7 +205,6 @@ void OutputFile::flushBuffer()
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    m_buffer.clear();
 }
 
 void OutputFile::commit()

@@ -30,12 +30,16 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     void write(std::string_view text) override;
+    // Everything from the descriptor's position to its end, copied by the kernel where
+    // it can. A failure to read throws GenerationError naming `shownName`.
+    void writeFrom(int descriptor, std::string_view shownName);
     void commit();
 
 private:
     void checkTarget();
     void makeTemporaryFile();
     void flushBuffer();
+    void writeOut(const char* data, std::size_t size);
     [[noreturn]] void fail(const std::string& what, int error);
     void discard();
 

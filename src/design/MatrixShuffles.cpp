@@ -19,10 +19,9 @@ void RandomizeColumns(std::vector<std::int32_t>& RandomOrder, ColumnOrders order
         const std::int32_t* order = RandomOrder.data();
         const std::uint16_t* from = Source.row(i);
         std::uint16_t* to = Destination.row(i);
-        for (std::size_t j = 0; j < columns; ++j) {
+        for (std::size_t j = 0; j < columns; ++j)
             to[j] = from[order[j]];
-            yield();
-        }
+        yield(static_cast<std::uint32_t>(columns)); // one yield per cell, counted at once
         yield.setProgress(i + 1, rows);
         yield();
     }
@@ -40,10 +39,9 @@ void RandomizeRows(const std::vector<std::int32_t>& RandomOrder, Yield& yield,
     for (std::size_t i = 0; i < rows; ++i) {
         const std::uint16_t* from = Source.row(static_cast<std::size_t>(order[i]));
         std::uint16_t* to = Destination.row(i);
-        for (std::size_t j = 0; j < columns; ++j) {
+        for (std::size_t j = 0; j < columns; ++j)
             to[j] = from[j];
-            yield();
-        }
+        yield(static_cast<std::uint32_t>(columns)); // one yield per cell, counted at once
         yield.setProgress(i + 1, rows);
         yield();
     }

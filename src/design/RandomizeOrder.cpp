@@ -26,6 +26,36 @@ void sample(std::int32_t* order, std::uint8_t* used, Source& random, Yield& yiel
     }
 }
 
+// The seeded loop, where the largest designs spend their time: the generator copied
+// into locals, so its state stays in registers; floor(u n) as one multiplication of
+// the 53 random bits by n 2^-53, which rounds exactly as (m 2^-53) n does, scaling
+// by a power of two being exact; the yields counted in a register and handed over in
+// runs. The same draws, values and order as the loop above.
+[[gnu::noinline]] void sampleSeeded(std::int32_t* order, std::uint8_t* used,
+                                    SeededRandomSource& random, Yield& yield, std::int64_t n)
+{
+    SeededRandomSource generator = random;
+    const double scale = static_cast<double>(n) * 0x1.0p-53;
+    const std::int64_t last = n - 1;
+    std::int64_t placed = 0;
+    std::uint32_t pending = 0;
+    while (placed < n) {
+        const auto bits = static_cast<std::int64_t>(generator.nextBits() >> 11);
+        auto value = static_cast<std::int64_t>(static_cast<double>(bits) * scale);
+        value = value < last ? value : last;
+        const std::uint8_t fresh = used[value] ^ 1u;
+        order[placed] = static_cast<std::int32_t>(value);
+        used[value] = 1;
+        placed += fresh;
+        if (++pending == 1024) [[unlikely]] {
+            yield(pending);
+            pending = 0;
+        }
+    }
+    yield(pending);
+    random = generator;
+}
+
 } // namespace
 
 void RandomizeOrder(std::vector<std::int32_t>& RandomOrder, RandomSource& random, Yield& yield,
@@ -38,7 +68,7 @@ void RandomizeOrder(std::vector<std::int32_t>& RandomOrder, RandomSource& random
     std::vector<std::uint8_t> usedValues(entries, 0);
 
     if (auto* seeded = dynamic_cast<SeededRandomSource*>(&random))
-        sample(RandomOrder.data(), usedValues.data(), *seeded, yield, n);
+        sampleSeeded(RandomOrder.data(), usedValues.data(), *seeded, yield, n);
     else if (auto* reseeded = dynamic_cast<ClockReseededRandomSource*>(&random))
         sample(RandomOrder.data(), usedValues.data(), *reseeded, yield, n);
     else

@@ -1,9 +1,16 @@
 // The design as a tidy table, one row per participant, per participant and position,
 // or per cell of a square.
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
 #include "design/DesignParameters.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
+#include "generation/NumberTable.h"
+#include "generation/TextBlock.h"
 
 namespace vexmo {
 
@@ -49,13 +56,14 @@ public:
             squareCells();
             break;
         }
+        m_out.flush();
     }
 
 private:
     void endRow()
     {
         m_row += kRowEnd;
-        m_out.write(m_row);
+        m_out.append(m_row);
         m_row.clear();
     }
 
@@ -80,28 +88,53 @@ private:
     }
 
     // One row per participant and position; `between` adds the participant's between
-    // levels (split plot) after the participant number.
+    // levels (split plot) after the participant number. These rows are nearly all of
+    // the table: each is the participant's part, the position from a table of numbers
+    // and the condition's part ("condition,levels...\r\n"), made once per condition.
     void orderRows(bool between)
     {
         const CellMatrix& orders = m_design.orders;
         const CellMatrix& key = m_design.conditionLevels;
-        for (std::size_t p = 0; p < orders.rows(); ++p) {
-            const std::uint16_t* order = orders.row(p);
-            for (std::size_t j = 0; j < orders.columns(); ++j) {
-                number(p + 1);
-                if (between)
-                    groupLevels(p);
+        const std::size_t conditions = key.columns();
+        std::vector<char> parts;
+        std::vector<std::size_t> starts(conditions + 1);
+        for (std::size_t c = 0; c < conditions; ++c) {
+            number(c + 1);
+            for (std::size_t v = 0; v < key.rows(); ++v) {
                 m_row += ',';
-                number(j + 1);
-                const std::size_t condition = order[j];
-                m_row += ',';
-                number(condition);
-                for (std::size_t v = 0; v < key.rows(); ++v) {
-                    m_row += ',';
-                    number(key(v, condition - 1));
-                }
-                endRow();
+                number(key(v, c));
             }
+            m_row += kRowEnd;
+            starts[c] = parts.size();
+            parts.insert(parts.end(), m_row.begin(), m_row.end());
+            m_row.clear();
+        }
+        starts[conditions] = parts.size();
+        std::size_t longest = 0;
+        for (std::size_t c = 0; c < conditions; ++c)
+            longest = std::max(longest, starts[c + 1] - starts[c]);
+
+        const NumberTable positions(orders.columns(), ",");
+        for (std::size_t p = 0; p < orders.rows(); ++p) {
+            number(p + 1);
+            if (between)
+                groupLevels(p);
+            m_row += ',';
+            const std::string participant = m_row;
+            m_row.clear();
+            const std::uint16_t* order = orders.row(p);
+            const std::size_t most =
+                orders.columns() * (participant.size() + NumberTable::kSlot + longest);
+            char* to = m_out.room(most);
+            for (std::size_t j = 0; j < orders.columns(); ++j) {
+                std::memcpy(to, participant.data(), participant.size());
+                to = positions.put(to + participant.size(), j + 1);
+                const std::size_t condition = order[j] - 1u;
+                const std::size_t length = starts[condition + 1] - starts[condition];
+                std::memcpy(to, parts.data() + starts[condition], length);
+                to += length;
+            }
+            m_out.done(to);
         }
     }
 
@@ -109,26 +142,33 @@ private:
     {
         const CellMatrix& square = m_design.square;
         const bool letters = m_p.LatinSquareFormat == LatinSquareSymbols::Letters;
-        m_out.write("row,column,symbol\r\n");
+        m_out.append("row,column,symbol\r\n");
+        const NumberTable columns(square.columns(), ",");
+        const NumberTable symbols(square.columns(), "\r\n", 1);
         for (std::size_t i = 0; i < square.rows(); ++i) {
+            number(i + 1);
+            m_row += ',';
+            char* to = m_out.room(square.columns() * (m_row.size() + 2 * NumberTable::kSlot));
+            const std::uint16_t* cells = square.row(i);
             for (std::size_t j = 0; j < square.columns(); ++j) {
-                number(i + 1);
-                m_row += ',';
-                number(j + 1);
-                m_row += ',';
-                const std::uint16_t symbol = square(i, j);
-                if (letters)
-                    m_row += static_cast<char>('A' + symbol);
-                else
-                    number(symbol + 1u);
-                endRow();
+                std::memcpy(to, m_row.data(), m_row.size());
+                to = columns.put(to + m_row.size(), j + 1);
+                if (letters) {
+                    *to++ = static_cast<char>('A' + cells[j]);
+                    *to++ = '\r';
+                    *to++ = '\n';
+                } else {
+                    to = symbols.put(to, cells[j]);
+                }
             }
+            m_out.done(to);
+            m_row.clear();
         }
     }
 
     const GeneratedDesign& m_design;
     const DesignParameters& m_p;
-    TextSink& m_out;
+    TextBlock m_out;
     std::string m_row;
 };
 

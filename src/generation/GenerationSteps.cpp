@@ -87,11 +87,9 @@ CellMatrix ConditionsInOrder(std::int64_t rows, std::int64_t conditions, Yield& 
     CellMatrix matrix(static_cast<std::size_t>(rows), columns);
     for (std::size_t i = 0; i < matrix.rows(); ++i) {
         std::uint16_t* row = matrix.row(i);
-        for (std::size_t c = 0; c < columns; ++c) {
+        for (std::size_t c = 0; c < columns; ++c)
             row[c] = static_cast<std::uint16_t>(c + 1);
-            yield();
-        }
-        yield();
+        yield(static_cast<std::uint32_t>(columns) + 1); // after every cell and the row
     }
     return matrix;
 }

@@ -1,10 +1,12 @@
 // The design as one JSON object: what was asked, the seed, and the design.
+#include <algorithm>
 #include <nlohmann/json.hpp>
-#include <span>
 
 #include "design/DesignParameters.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
+#include "generation/NumberTable.h"
+#include "generation/TextBlock.h"
 #include "vexmo/Version.h"
 
 namespace vexmo {
@@ -26,79 +28,118 @@ Json variablesJson(const std::vector<DesignVariable>& variables, const char* pre
     return list;
 }
 
-Json numbers(const std::uint16_t* values, std::size_t count)
+// The document is written as it is serialised, in order, without being held whole: its
+// small parts are nlohmann values dumped where they stand, and the long arrays (the
+// conditions, the participants, the square's rows) are written element by element,
+// each element as nlohmann would dump it. Numbers come from a table of their texts.
+class JsonStream
 {
-    return Json(std::span<const std::uint16_t>(values, count));
-}
+public:
+    JsonStream(TextSink& out, std::size_t largest) : m_out(out), m_numbers(largest, ",") {}
 
-Json conditionsJson(const CellMatrix& key)
+    void text(std::string_view text) { m_out.append(text); }
+    void value(const Json& value) { m_out.append(value.dump()); }
+    // `"key":` after a comma unless it is the object's first member.
+    void key(std::string_view name, bool first = false)
+    {
+        if (!first)
+            text(",");
+        value(Json(name));
+        text(":");
+    }
+    // [n1,n2,...] with each value plus `offset`.
+    void array(const std::uint16_t* values, std::size_t count, std::size_t offset = 0)
+    {
+        if (count == 0) {
+            text("[]");
+            return;
+        }
+        char* to = m_out.room(2 + count * NumberTable::kLongest + NumberTable::kSlot);
+        *to++ = '[';
+        for (std::size_t i = 0; i < count; ++i)
+            to = m_numbers.put(to, values[i] + offset);
+        to[-1] = ']';
+        m_out.done(to);
+    }
+    void flush() { m_out.flush(); }
+
+private:
+    TextBlock m_out;
+    NumberTable m_numbers;
+};
+
+void conditionsJson(JsonStream& out, const CellMatrix& key)
 {
-    Json list = Json::array();
     std::vector<std::uint16_t> levels(key.rows());
+    out.text("[");
     for (std::size_t c = 0; c < key.columns(); ++c) {
         for (std::size_t v = 0; v < key.rows(); ++v)
             levels[v] = key(v, c);
-        list.push_back({{"condition", c + 1}, {"levels", numbers(levels.data(), levels.size())}});
+        out.text(c == 0 ? "{" : ",{");
+        out.key("condition", true);
+        out.value(Json(c + 1));
+        out.key("levels");
+        out.array(levels.data(), levels.size());
+        out.text("}");
     }
-    return list;
+    out.text("]");
 }
 
-Json participantsJson(const GeneratedDesign& design)
+void participantsJson(JsonStream& out, const GeneratedDesign& design)
 {
     const CellMatrix& groups = design.groupLevels;
     const CellMatrix& orders = design.orders;
-    Json list = Json::array();
+    out.text("[");
     for (std::size_t p = 0; p < design.rowCount(); ++p) {
-        Json participant = {{"participant", p + 1}};
-        if (!groups.empty())
-            participant["levels"] = numbers(groups.row(p), groups.columns());
-        if (!orders.empty())
-            participant["order"] = numbers(orders.row(p), orders.columns());
-        list.push_back(std::move(participant));
+        out.text(p == 0 ? "{" : ",{");
+        out.key("participant", true);
+        out.value(Json(p + 1));
+        if (!groups.empty()) {
+            out.key("levels");
+            out.array(groups.row(p), groups.columns());
+        }
+        if (!orders.empty()) {
+            out.key("order");
+            out.array(orders.row(p), orders.columns());
+        }
+        out.text("}");
     }
-    return list;
+    out.text("]");
 }
 
-Json squareJson(const GeneratedDesign& design)
+void squareJson(JsonStream& out, const GeneratedDesign& design)
 {
     const CellMatrix& square = design.square;
     const bool letters = design.parameters.LatinSquareFormat == LatinSquareSymbols::Letters;
-    Json rows = Json::array();
-    std::vector<std::uint16_t> symbols(square.columns());
+    out.text("[");
     for (std::size_t i = 0; i < square.rows(); ++i) {
+        if (i > 0)
+            out.text(",");
         const std::uint16_t* row = square.row(i);
         if (letters) {
             Json cells = Json::array();
             for (std::size_t j = 0; j < square.columns(); ++j)
                 cells.push_back(std::string(1, static_cast<char>('A' + row[j])));
-            rows.push_back(std::move(cells));
+            out.value(cells);
         } else {
-            for (std::size_t j = 0; j < square.columns(); ++j)
-                symbols[j] = static_cast<std::uint16_t>(row[j] + 1);
-            rows.push_back(numbers(symbols.data(), symbols.size()));
+            out.array(row, square.columns(), 1);
         }
     }
-    return rows;
+    out.text("]");
 }
 
 } // namespace
 
-void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& out)
+void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& sink)
 {
     const DesignParameters& p = design.parameters;
-    Json document = {{"program", "vexmo-cli"},
-                     {"version", kVersionText},
-                     {"kind", DesignKindName(p.DesignType)},
-                     {"seed", info.seed}};
     Json parameters;
-    Json body;
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
                       {"variables", variablesJson(p.Variables, "V")},
                       {"numberOfConditions", p.NumberOfConditions()},
                       {"totalParticipants", design.rowCount()}};
-        body = {{"participants", participantsJson(design)}};
         break;
     case DesignKind::WithinSubjects:
         parameters = {{"participants", p.NumberOfParticipants},
@@ -107,8 +148,6 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
         // Random orders leave the document as it always was.
         if (p.WithinOrder != WithinSubjectsOrder::Random)
             parameters["order"] = WithinSubjectsOrderName(p.WithinOrder);
-        body = {{"conditions", conditionsJson(design.conditionLevels)},
-                {"participants", participantsJson(design)}};
         break;
     case DesignKind::SplitPlot:
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
@@ -117,8 +156,6 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
                       {"numberOfBetweenConditions", p.NumberOfBetweenConditions()},
                       {"numberOfWithinConditions", design.conditionCount()},
                       {"totalParticipants", design.rowCount()}};
-        body = {{"withinConditions", conditionsJson(design.conditionLevels)},
-                {"participants", participantsJson(design)}};
         break;
     case DesignKind::LatinSquare:
         parameters = {{"size", p.LatinSquareSize},
@@ -129,14 +166,52 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
             parameters["method"] = LatinSquareMethodName(p.SquareMethod);
             parameters["rows"] = design.rowCount();
         }
-        body = {{"rows", squareJson(design)}};
         break;
     }
-    document["parameters"] = std::move(parameters);
-    document["title"] = design.title;
-    document["design"] = std::move(body);
-    out.write(document.dump());
-    out.write("\n");
+
+    // Numbers in arrays: levels (up to 10), condition numbers, square symbols from 1.
+    const std::size_t largest = std::max<std::size_t>(
+        {design.conditionCount(), static_cast<std::size_t>(p.LatinSquareSize), 16});
+    JsonStream out(sink, largest);
+    out.text("{");
+    out.key("program", true);
+    out.value("vexmo-cli");
+    out.key("version");
+    out.value(kVersionText);
+    out.key("kind");
+    out.value(DesignKindName(p.DesignType));
+    out.key("seed");
+    out.value(info.seed);
+    out.key("parameters");
+    out.value(parameters);
+    out.key("title");
+    out.value(design.title);
+    out.key("design");
+    out.text("{");
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        out.key("participants", true);
+        participantsJson(out, design);
+        break;
+    case DesignKind::WithinSubjects:
+        out.key("conditions", true);
+        conditionsJson(out, design.conditionLevels);
+        out.key("participants");
+        participantsJson(out, design);
+        break;
+    case DesignKind::SplitPlot:
+        out.key("withinConditions", true);
+        conditionsJson(out, design.conditionLevels);
+        out.key("participants");
+        participantsJson(out, design);
+        break;
+    case DesignKind::LatinSquare:
+        out.key("rows", true);
+        squareJson(out, design);
+        break;
+    }
+    out.text("}}\n");
+    out.flush();
 }
 
 } // namespace vexmo

@@ -1,6 +1,7 @@
 #include "generation/ListingCheck.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "design/CounterbalancedOrders.h"
@@ -465,6 +466,93 @@ private:
         }
     }
 
+    // The leading digits of the 8 bytes at `at`, as a number, without a branch per
+    // digit (a listing is mostly numbers of one to four digits). False if all 8 are
+    // digits, or none: the byte-by-byte reading takes those.
+    static bool eightBytes(const char* at, std::int64_t& value)
+    {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        const std::size_t count = digitCount(bytes);
+        if (count == 0 || count == 8)
+            return false;
+        // The digits moved to the top, as if led by zeros; what followed them drops out.
+        std::uint64_t digits = (bytes - 0x3030303030303030ULL) << (8 * (8 - count));
+        digits = (digits * 10) + (digits >> 8);
+        digits = (((digits & 0x000000FF000000FFULL) * 0x000F424000000064ULL) +
+                  (((digits >> 16) & 0x000000FF000000FFULL) * 0x0000271000000001ULL)) >>
+                 32;
+        value = static_cast<std::int64_t>(digits);
+        return true;
+    }
+    static std::size_t digitsIn(const char* at)
+    {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, at, 8);
+        return digitCount(bytes);
+    }
+    // How many of the bytes, from the first (the lowest), are ASCII digits. A byte is
+    // a digit when it and the byte plus 6 both have 3 as their high nibble; a carry
+    // out of a non-digit byte only disturbs the bytes after it.
+    static std::size_t digitCount(std::uint64_t bytes)
+    {
+        constexpr std::uint64_t high = 0xF0F0F0F0F0F0F0F0ULL;
+        constexpr std::uint64_t threes = 0x3030303030303030ULL;
+        const std::uint64_t other =
+            ((bytes & high) ^ threes) | (((bytes + 0x0606060606060606ULL) & high) ^ threes);
+        return other == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(other)) / 8;
+    }
+
+    // The numbers of a data line whose `count` fields are all plain whole numbers
+    // separated by ",\t", read in one pass: the common case, and nearly all of a large
+    // listing. False at the first anything else; the field-by-field reading below then
+    // finds the fault and names it.
+    bool quickNumbers(std::string_view text, std::size_t count)
+    {
+        m_quick.resize(count);
+        const char* at = text.data();
+        const char* const end = at + text.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i > 0) {
+                if (end - at < 2 || at[0] != ',' || at[1] != '\t')
+                    return false;
+                at += 2;
+            }
+            const char* const start = at;
+            std::int64_t value = 0;
+            if (end - at >= 8 && eightBytes(at, value)) {
+                at += digitsIn(at);
+            } else {
+                while (at < end && static_cast<unsigned char>(*at - '0') < 10) {
+                    value = value * 10 + (*at - '0');
+                    ++at;
+                }
+            }
+            const auto digits = at - start;
+            if (digits == 0 || digits > 9 || (digits > 1 && *start == '0'))
+                return false;
+            m_quick[i] = value;
+        }
+        return at == end;
+    }
+
+    // The order in m_quick from `from` on, if it is a permutation of 1 .. conditions.
+    bool quickOrder(std::size_t from, std::int64_t conditions, std::vector<std::int64_t>& order)
+    {
+        order.resize(static_cast<std::size_t>(conditions));
+        if (m_seen.size() < static_cast<std::size_t>(conditions + 1))
+            m_seen.assign(static_cast<std::size_t>(conditions + 1), 0);
+        ++m_stamp;
+        for (std::size_t j = 0; j < order.size(); ++j) {
+            const std::int64_t c = m_quick[from + j];
+            if (c < 1 || c > conditions || m_seen[static_cast<std::size_t>(c)] == m_stamp)
+                return false;
+            m_seen[static_cast<std::size_t>(c)] = m_stamp;
+            order[j] = c;
+        }
+        return true;
+    }
+
     // A participant's order of `conditions` conditions from field `from`; repeats named.
     void checkOrder(std::size_t number, const std::vector<std::string_view>& cells,
                     std::size_t from, std::int64_t conditions, std::vector<std::int64_t>& order)
@@ -593,10 +681,14 @@ private:
         std::vector<std::int64_t> order;
         m_design.orders.reset(0, static_cast<std::size_t>(conditions));
         for (std::size_t p = 0; p < participants; ++p, ++number) {
-            const auto cells = fieldsCounted(number, static_cast<std::size_t>(conditions) + 1,
-                                             "the participant line");
-            checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
-            checkOrder(number, cells, 1, conditions, order);
+            if (!quickNumbers(line(number), static_cast<std::size_t>(conditions) + 1) ||
+                m_quick[0] != static_cast<std::int64_t>(p + 1) ||
+                !quickOrder(1, conditions, order)) {
+                const auto cells = fieldsCounted(number, static_cast<std::size_t>(conditions) + 1,
+                                                 "the participant line");
+                checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
+                checkOrder(number, cells, 1, conditions, order);
+            }
             keepOrder(order);
             if (!rows)
                 continue;
@@ -708,18 +800,30 @@ private:
         m_design.groupLevels.reset(0, between);
         m_design.orders.reset(0, static_cast<std::size_t>(conditions));
         for (std::size_t p = 0; p < participants; ++p, ++number) {
-            const auto cells = fieldsCounted(
-                number, 1 + between + static_cast<std::size_t>(conditions), "the participant line");
-            checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
+            const std::size_t fieldCount = 1 + between + static_cast<std::size_t>(conditions);
+            bool quick = quickNumbers(line(number), fieldCount) &&
+                         m_quick[0] == static_cast<std::int64_t>(p + 1);
+            for (std::size_t x = 0; quick && x < between; ++x)
+                quick = m_quick[x + 1] >= 1 && m_quick[x + 1] <= betweenLevels[x];
+            quick = quick && quickOrder(1 + between, conditions, order);
             std::int64_t group = 0;
-            for (std::size_t x = 0; x < between; ++x) {
-                const std::int64_t level =
-                    numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level");
-                group += (level - 1) * runs[x];
-                levels[x] = static_cast<std::uint16_t>(level);
+            if (quick) {
+                for (std::size_t x = 0; x < between; ++x) {
+                    group += (m_quick[x + 1] - 1) * runs[x];
+                    levels[x] = static_cast<std::uint16_t>(m_quick[x + 1]);
+                }
+            } else {
+                const auto cells = fieldsCounted(number, fieldCount, "the participant line");
+                checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
+                for (std::size_t x = 0; x < between; ++x) {
+                    const std::int64_t level =
+                        numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level");
+                    group += (level - 1) * runs[x];
+                    levels[x] = static_cast<std::uint16_t>(level);
+                }
+                checkOrder(number, cells, 1 + between, conditions, order);
             }
             ++counts[static_cast<std::size_t>(group)];
-            checkOrder(number, cells, 1 + between, conditions, order);
             m_design.groupLevels.appendRow(levels.data());
             keepOrder(order);
         }
@@ -835,6 +939,7 @@ private:
     std::vector<std::string> m_summary;
     std::vector<std::uint32_t> m_seen;
     std::uint32_t m_stamp = 0;
+    std::vector<std::int64_t> m_quick; // the numbers of the line read last by quickNumbers
 };
 
 } // namespace

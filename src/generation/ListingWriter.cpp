@@ -1,9 +1,14 @@
 // The listing: the plain-text view of a generated design that the output window
 // shows, saves and prints.
+#include <algorithm>
+#include <charconv>
+
 #include "design/DesignParameters.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
+#include "generation/NumberTable.h"
+#include "generation/TextBlock.h"
 #include "platform/Yield.h"
 
 namespace vexmo {
@@ -41,6 +46,7 @@ public:
             squareRows();
             break;
         }
+        m_out.flush();
     }
 
 private:
@@ -53,7 +59,7 @@ private:
     void endLine()
     {
         m_line += kLineEnd;
-        m_out.write(m_line);
+        m_out.append(m_line);
         m_line.clear();
     }
 
@@ -135,31 +141,35 @@ private:
     }
 
     // The participant's number, levels of the group variables, order of conditions.
+    // The data lines are nearly all of the listing: each is formatted from tables of
+    // the numbers' texts straight into the output block, its last separator then
+    // overwritten by the line end.
     void participantRows()
     {
         const CellMatrix& groups = m_design.groupLevels;
         const CellMatrix& orders = m_design.orders;
         const std::size_t rows = m_design.rowCount();
-        m_line.reserve((groups.columns() + orders.columns()) * 7 + 8);
+        // Cells are levels (up to 10) or condition numbers (up to the conditions).
+        const NumberTable numbers(std::max<std::size_t>(orders.columns(), 16), kSeparator);
+        const std::size_t cells = groups.columns() + orders.columns();
+        const std::size_t most = 24 + cells * NumberTable::kLongest + NumberTable::kSlot;
         for (std::size_t i = 0; i < rows; ++i) {
-            appendNumber(m_line, static_cast<std::int64_t>(i + 1));
+            char* to = m_out.room(most);
+            to = std::to_chars(to, to + 20, i + 1).ptr;
+            to = std::copy(kSeparator.begin(), kSeparator.end(), to);
             if (!groups.empty()) {
                 const std::uint16_t* levels = groups.row(i);
-                for (std::size_t v = 0; v < groups.columns(); ++v) {
-                    m_line += kSeparator;
-                    appendNumber(m_line, levels[v]);
-                    m_yield();
-                }
+                for (std::size_t v = 0; v < groups.columns(); ++v)
+                    to = numbers.put(to, levels[v]);
             }
             if (!orders.empty()) {
                 const std::uint16_t* order = orders.row(i);
-                for (std::size_t j = 0; j < orders.columns(); ++j) {
-                    m_line += kSeparator;
-                    appendNumber(m_line, order[j]);
-                    m_yield();
-                }
+                for (std::size_t j = 0; j < orders.columns(); ++j)
+                    to = numbers.put(to, order[j]);
             }
-            endLine();
+            std::copy(kLineEnd.begin(), kLineEnd.end(), to - kSeparator.size());
+            m_out.done(to);
+            m_yield(static_cast<std::uint32_t>(cells)); // after every cell
             m_yield.setProgress(i + 1, rows);
             m_yield();
         }
@@ -170,18 +180,23 @@ private:
     {
         const CellMatrix& square = m_design.square;
         const bool letters = m_p.LatinSquareFormat == LatinSquareSymbols::Letters;
+        const NumberTable numbers(square.columns(), kSeparator, 1);
+        const std::size_t most = (square.columns() + 1) * NumberTable::kLongest;
         for (std::size_t i = 0; i < square.rows(); ++i) {
             const std::uint16_t* cells = square.row(i);
+            char* to = m_out.room(most);
             for (std::size_t j = 0; j < square.columns(); ++j) {
-                if (j > 0)
-                    m_line += kSeparator;
-                if (letters)
-                    m_line += static_cast<char>('A' + cells[j]);
-                else
-                    appendNumber(m_line, cells[j] + 1);
-                m_yield();
+                if (letters) {
+                    *to++ = static_cast<char>('A' + cells[j]);
+                    to = std::copy(kSeparator.begin(), kSeparator.end(), to);
+                } else {
+                    to = numbers.put(to, cells[j]);
+                }
             }
-            endLine();
+            // A square has at least two columns: the last separator becomes the line end.
+            std::copy(kLineEnd.begin(), kLineEnd.end(), to - kSeparator.size());
+            m_out.done(to);
+            m_yield(static_cast<std::uint32_t>(square.columns()));
             m_yield.setProgress(i + 1, square.rows());
             m_yield();
         }
@@ -189,7 +204,7 @@ private:
 
     const GeneratedDesign& m_design;
     const DesignParameters& m_p;
-    TextSink& m_out;
+    TextBlock m_out;
     Yield& m_yield;
     std::string m_line;
 };

@@ -210,11 +210,17 @@ bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top,
     const QTextDocument& document = *box.document();
     const qreal resolution = layoutResolution(box);
     const int lineWidth = twipsToLayoutPixels(rect->width(), resolution);
-    const qreal pageHeight = double(rect->height()) * resolution / kTwipsPerInch;
     const QFont font = document.defaultFont();
     const QPaintDevice* device = document.documentLayout()->paintDevice();
+    // Lines break as on screen, but pages are counted in the printer font's own line
+    // spacing: at the printer's resolution a font can be hinted differently, or the
+    // family be another face, and the screen's spacing would overfill or waste a page.
+    const qreal lineSpacing = QFontMetricsF(font, &printer).lineSpacing();
+    const double pageHeight = double(rect->height()) * printer.resolution() / kTwipsPerInch;
+    const qint64 linesPerPage =
+        lineSpacing > 0 ? qint64(std::floor(pageHeight / lineSpacing + 1e-9)) : 0;
     // Refused before anything is printed: margins that leave no room for one line.
-    if (lineWidth < 1 || QFontMetricsF(font, device).height() > pageHeight)
+    if (lineWidth < 1 || linesPerPage < 1)
         return fail(errorMessage, noRoomMessage());
 
     QPainter painter;
@@ -231,8 +237,7 @@ bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top,
     painter.setPen(Qt::black);
 
     const QTextOption option = printTextOption(document);
-    qreal y = 0;
-    bool pageHasLines = false;
+    qint64 lineOnPage = 0;
     int pageNumber = 1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (!block.isVisible())
@@ -244,13 +249,9 @@ bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top,
         layOutBlock(layout, block, option, lineWidth);
         for (int i = 0; i < layout.lineCount(); ++i) {
             const QTextLine line = layout.lineAt(i);
-            if (y + line.height() > pageHeight) {
+            if (lineOnPage == linesPerPage) {
                 if (trailingEmptyLine)
                     break;
-                if (!pageHasLines) {
-                    abandonDocument(painter, printer);
-                    return fail(errorMessage, noRoomMessage());
-                }
                 if (!printer.newPage()) {
                     abandonDocument(painter, printer);
                     return fail(errorMessage, tr("The printer \"%1\" failed to start page %2.")
@@ -258,14 +259,11 @@ bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top,
                                                   .arg(pageNumber + 1));
                 }
                 ++pageNumber;
-                y = 0;
-                pageHasLines = false;
+                lineOnPage = 0;
             }
-            line.draw(&painter, QPointF(-line.x(), y - line.y()));
-            y += line.height();
-            if (line.leading() < 0)
-                y += std::ceil(line.leading());
-            pageHasLines = true;
+            const qreal top = double(lineOnPage) * lineSpacing / scale;
+            line.draw(&painter, QPointF(-line.x(), top - line.y()));
+            ++lineOnPage;
         }
     }
     if (!painter.end() || printer.printerState() == QPrinter::Error) {

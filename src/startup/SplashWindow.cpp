@@ -84,12 +84,49 @@ SplashWindow::SplashWindow(std::function<bool()> outputVisible, QWidget* parent)
                                 .arg(kVersionMinor)
                                 .arg(kVersionRevision));
     placeSizedToText(m_versionLabel, 4560, 2520, 1935, Qt::AlignRight);
-    // Fonts taller than the layout's own would make the two lines touch.
-    if (m_versionLabel->y() <= m_platformLabel->geometry().bottom())
-        m_versionLabel->move(m_versionLabel->x(), m_platformLabel->geometry().bottom() + 1);
+    fitToFonts();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void SplashWindow::fitToFonts()
+{
+    // Fonts larger than the layout's own would make lines touch: each line starts below
+    // the one above it at the least.
+    const auto below = [](QLabel* label, const QLabel* above) {
+        if (label->y() <= above->geometry().bottom())
+            label->move(label->x(), above->geometry().bottom() + 1);
+    };
+    below(m_productName[1], m_productName[0]);
+    below(m_platformLabel, m_productName[1]);
+    below(m_versionLabel, m_platformLabel);
+    m_companyLabel->resize(m_companyLabel->size().expandedTo(m_companyLabel->sizeHint()));
+
+    // The product name and subtitle keep clear of the logo beside them.
+    const int logoRight = m_logo->geometry().right() + 1 + twips(120);
+    for (QLabel* label : m_productName) {
+        if (label->x() < logoRight && label->geometry().top() <= m_logo->geometry().bottom())
+            label->move(logoRight, label->y());
+    }
+
+    // The window grows where a text still does not fit; right-aligned lines keep their
+    // right edge at the window's margin.
+    QRect used;
+    for (const QLabel* label : findChildren<QLabel*>())
+        used |= label->geometry();
+    const QSize given(twips(6570), twips(3015));
+    const QSize needed =
+        given.expandedTo(QSize(used.right() + 1 + twips(75), used.bottom() + 1 + twips(120)));
+    if (needed != given) {
+        const int grown = needed.width() - given.width();
+        for (QLabel* label : {m_platformLabel, m_versionLabel})
+            label->move(label->x() + grown, label->y());
+        m_companyLabel->move(
+            m_companyLabel->x(),
+            std::max(m_companyLabel->y(), needed.height() - twips(120) - m_companyLabel->height()));
+        setFixedSize(needed);
+    }
 }
 
 void SplashWindow::mousePressEvent(QMouseEvent* event)

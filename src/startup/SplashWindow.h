@@ -23,6 +23,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    void fitToFonts();
     void onClicked();
 
     std::function<bool()> m_outputVisible;

@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include <QApplication>
@@ -10,6 +12,22 @@
 #include "vexmo/Version.h"
 
 namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt ends the program by abort() when it finds no window system to open windows on,
+// which reads as a crash (status 134). While the application starts, such a fatal
+// message is passed on as it is and the program ends with status 1 instead.
+void startUpMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    g_qtMessages(type, context, message);
+    if (type == QtFatalMsg) {
+        std::fputs("vexmo: no window system could be opened; is DISPLAY (or WAYLAND_DISPLAY) "
+                   "set to a running display?\n",
+                   stderr);
+        std::_Exit(1);
+    }
+}
 
 void describeApplication()
 {
@@ -52,7 +70,9 @@ int main(int argc, char* argv[])
         return 0;
     }
 
+    g_qtMessages = qInstallMessageHandler(startUpMessages);
     QApplication application(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
     describeApplication();
     // Desktops find the program's icon and entry through the name of its desktop file.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vexmo.vexmo"));

@@ -28,9 +28,6 @@ namespace vexmo {
 
 namespace {
 
-constexpr int kOuterWidth = 6660;
-constexpr int kOuterHeight = 3240;
-
 // Labels beside a list start at the frame's inner margin, so that the longest of
 // them ("Number of participants:") fits in front of its list at 8 point.
 constexpr int kInputLabelLeft = 120;
@@ -135,7 +132,7 @@ void WizardWindow::load()
                        .arg(kVersionMajor)
                        .arg(kVersionMinor)
                        .arg(kVersionRevision));
-    setFixedSize(twips(kOuterWidth) - kFrameExtraWidth, twips(kOuterHeight) - kFrameExtraHeight);
+    setFixedSize(m_clientSize);
     m_statusBar->setGeometry(0, height() - m_statusBar->sizeHint().height(), width(),
                              m_statusBar->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -277,6 +274,7 @@ void WizardWindow::createControls()
     m_clockTimer->start(1000);
 
     setTabOrderByIndex();
+    fitToFonts();
 }
 
 void WizardWindow::setTabOrderByIndex()

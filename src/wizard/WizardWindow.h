@@ -35,6 +35,10 @@ class WizardWindow : public QDialog
     Q_OBJECT
 
 public:
+    // The outer size it has when its texts fit, in twips.
+    static constexpr int kOuterWidth = 6660;
+    static constexpr int kOuterHeight = 3240;
+
     WizardWindow(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
                  QWidget* parent = nullptr);
     ~WizardWindow() override;
@@ -105,6 +109,11 @@ private:
     };
 
     void createControls();
+    // Grows the controls whose texts need more room than they were given.
+    void fitToFonts();
+    // Every prompt the steps show, and the longest caption of a variable screen.
+    static QStringList allPrompts();
+    static QString longestVariableCaption(bool between);
     void setTabOrderByIndex();
     void fillLists();
     void updateClock();
@@ -138,6 +147,7 @@ private:
     bool m_cancelRequested = false;
     QString m_refusedListing;
     QLineEdit* m_swallowNextPress = nullptr;
+    QSize m_clientSize;
 
     QLabel* m_stepLabel = nullptr;
     QLabel* m_promptLabel = nullptr;

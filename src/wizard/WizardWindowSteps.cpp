@@ -43,6 +43,18 @@ const char* const kBetweenCountPrompt =
     "Select the number of between subject variables in the design.";
 const char* const kWithinCountPrompt =
     "Select the number of within subject variables in the design.";
+const char* const kSquareSizePrompt = "Select the size of the Latin square to create.";
+const char* const kSquareFormatPrompt = "Select the output format for the Latin square.";
+const char* const kBetweenFinishPrompt = "That's all the information needed. Click the Finish "
+                                         "button to generate the between subjects design.";
+const char* const kWithinFinishPrompt = "That's all the information needed. Click the Finish "
+                                        "button to generate the within subjects design.";
+const char* const kSplitPlotFinishPrompt = "That's all the information needed. Click the Finish "
+                                           "button to generate the split plot design.";
+const char* const kLatinSquareFinishPrompt = "That's all the information needed. Click the Finish "
+                                             "button to generate the Latin square.";
+// The most variables a loop has, for the longest caption and prompt of its screens.
+constexpr int kMostVariables = kDesignLimits.variables.high;
 
 std::int16_t generationStep(DesignKind designType)
 {
@@ -60,6 +72,25 @@ std::int16_t generationStep(DesignKind designType)
 }
 
 } // namespace
+
+QStringList WizardWindow::allPrompts()
+{
+    QStringList prompts;
+    for (const char* prompt :
+         {kDesignChoicePrompt, kParticipantsPrompt, kBetweenCountPrompt, kWithinCountPrompt,
+          kSquareSizePrompt, kSquareFormatPrompt, kBetweenFinishPrompt, kWithinFinishPrompt,
+          kSplitPlotFinishPrompt, kLatinSquareFinishPrompt})
+        prompts << QString::fromUtf8(prompt);
+    for (const char* prompt : {kBetweenPrompt, kWithinPrompt})
+        prompts << QString::fromUtf8(prompt) + QString::number(kMostVariables) + QLatin1Char('.');
+    return prompts;
+}
+
+QString WizardWindow::longestVariableCaption(bool between)
+{
+    return QString::fromUtf8(between ? kBetweenCaption : kWithinCaption) +
+           QString::number(kMostVariables);
+}
 
 int WizardWindow::numberShown(const QComboBox* list)
 {
@@ -195,8 +226,7 @@ void WizardWindow::stepVisibility()
                                       m_betweenLevelCountList, &p.Variables, kBetweenCaption,
                                       kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
-            return showFinish("That's all the information needed. Click the Finish button to "
-                              "generate the between subjects design.");
+            return showFinish(kBetweenFinishPrompt);
         case kBetweenGenerationStep:
             return generate();
         }
@@ -215,8 +245,7 @@ void WizardWindow::stepVisibility()
                                       m_withinLevelCountList, &p.Variables, kWithinCaption,
                                       kWithinPrompt, kWithinDefaultName, false});
         case 5:
-            return showFinish("That's all the information needed. Click the Finish button to "
-                              "generate the within subjects design.");
+            return showFinish(kWithinFinishPrompt);
         case kWithinGenerationStep:
             return generate();
         }
@@ -242,8 +271,7 @@ void WizardWindow::stepVisibility()
                                       m_withinLevelCountList, &p.WithinVariables, kWithinCaption,
                                       kWithinPrompt, kWithinDefaultName, false});
         case 7:
-            return showFinish("That's all the information needed. Click the Finish button to "
-                              "generate the split plot design.");
+            return showFinish(kSplitPlotFinishPrompt);
         case kSplitPlotGenerationStep:
             return generate();
         }
@@ -253,13 +281,11 @@ void WizardWindow::stepVisibility()
         case 1:
             return showDesignChoice();
         case 2:
-            return showSingleList(m_squareSizeFrame, m_squareSizeList,
-                                  "Select the size of the Latin square to create.", false);
+            return showSingleList(m_squareSizeFrame, m_squareSizeList, kSquareSizePrompt, false);
         case 3:
             return showOutputFormat();
         case 4:
-            return showFinish("That's all the information needed. Click the Finish button to "
-                              "generate the Latin square.");
+            return showFinish(kLatinSquareFinishPrompt);
         case kLatinSquareGenerationStep:
             return generate();
         }
@@ -300,7 +326,7 @@ void WizardWindow::showOutputFormat()
     setTabStop(m_formatOptions[0], true);
     setTabStop(m_formatOptions[1], true);
     m_squareFormatFrame->raise();
-    m_promptLabel->setText(QStringLiteral("Select the output format for the Latin square."));
+    m_promptLabel->setText(QString::fromUtf8(kSquareFormatPrompt));
     m_backButton->setEnabled(true);
     m_nextButton->setText(QStringLiteral("&Next"));
 }

@@ -1107,7 +1107,7 @@ class Warning(unittest.TestCase):
 class Help(unittest.TestCase):
     PAGES = [["--help"]] + [[kind, "--help"] for kind in
                             ("between-subjects", "within-subjects", "split-plot", "latin-square",
-                             "check")]
+                             "check", "report")]
 
     def test_help_gives_examples_that_run(self):
         for args in self.PAGES:
@@ -1124,7 +1124,7 @@ class Help(unittest.TestCase):
                 if len(args) == 1:
                     self.assertEqual({e.split()[1] for e in found},
                                      {"between-subjects", "within-subjects", "split-plot",
-                                      "latin-square", "check"})
+                                      "latin-square", "check", "report"})
 
     def run_in_order(self, examples):
         """The examples of one page, run one after another in one folder as a reader would,

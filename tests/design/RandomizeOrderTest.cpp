@@ -79,6 +79,36 @@ TEST(RandomizeOrder, EveryResultIsAPermutationAndReplacesThePreviousOne)
     }
 }
 
+// The seeded generator has a loop of its own, the hot path of the largest designs
+// (its uniform numbers taken apart by hand, its yields counted in runs). It must give
+// exactly the draws the plain loop gives for the same uniform numbers: the same
+// permutations, the same number of draws taken, for sizes around the block of yields
+// and up to the largest design's. A source that only forwards takes the plain loop.
+TEST(RandomizeOrder, SeededLoopDrawsExactlyAsThePlainLoop)
+{
+    class Forwarding final : public RandomSource
+    {
+    public:
+        explicit Forwarding(std::uint64_t seed) : m_source(seed) {}
+        double nextUniform() override { return m_source.nextUniform(); }
+        SeededRandomSource m_source;
+    };
+    for (const std::int64_t n : {1, 2, 3, 5, 8, 100, 1023, 1024, 1025, 4096, 9800, 9999}) {
+        for (const std::uint64_t seed : {0ULL, 1ULL, 20261218ULL, ~0ULL}) {
+            SeededRandomSource seeded(seed);
+            Forwarding plain(seed);
+            std::vector<std::int32_t> fast, reference;
+            Yield yield;
+            for (int call = 0; call < 3; ++call) {
+                RandomizeOrder(fast, seeded, yield, n);
+                RandomizeOrder(reference, plain, yield, n);
+                ASSERT_EQ(fast, reference) << "n " << n << ", seed " << seed << ", call " << call;
+            }
+            EXPECT_EQ(seeded.nextBits(), plain.m_source.nextBits()) << "n " << n;
+        }
+    }
+}
+
 // Every value should come first about equally often, and every pair of orders of two
 // values about equally often: a biased sampler shows here.
 TEST(RandomizeOrder, OrdersAreUnbiased)

@@ -3,9 +3,11 @@
 // generation, a split plot too large to hold, the user's own files of the old
 // temporary names in the working folder, and Save onto a full disk (a small tmpfs in
 // a mount namespace of the test's own), and Save over a file the user may not write.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sched.h>
 #include <sstream>
 #include <string>
@@ -13,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -140,6 +144,8 @@ private slots:
     void saveRefusesAFileTheUserMayNotWrite();
     void aNameThatWouldActOnATerminalIsRefused_data();
     void aNameThatWouldActOnATerminalIsRefused();
+    void closingTheWizardByItsFrameRightAfterStartEndsCleanly_data();
+    void closingTheWizardByItsFrameRightAfterStartEndsCleanly();
 
 private:
     QTemporaryDir m_root;
@@ -539,6 +545,55 @@ void DesktopFaultsTest::aNameThatWouldActOnATerminalIsRefused()
     QVERIFY2(message.contains(code), qPrintable(message));
     QVERIFY(!f.output() || !f.output()->isVisible());
     QCOMPARE(generationFolders(m_tmp), QStringList());
+}
+
+void DesktopFaultsTest::closingTheWizardByItsFrameRightAfterStartEndsCleanly_data()
+{
+    QTest::addColumn<QString>("moment");
+    QTest::addColumn<int>("delayMilliseconds");
+    for (const int delay : {0, 1, 5, 20}) {
+        QTest::addRow("as soon as it shows, %d ms on", delay) << "shown" << delay;
+        QTest::addRow("a list open, %d ms on", delay) << "list" << delay;
+        QTest::addRow("after Start Over, %d ms on", delay) << "start over" << delay;
+    }
+}
+
+// Many times over: whatever the moment, the program ends, every window goes and
+// nothing is left behind (under the sanitizers: no memory fault on the way).
+void DesktopFaultsTest::closingTheWizardByItsFrameRightAfterStartEndsCleanly()
+{
+    QFETCH(QString, moment);
+    QFETCH(int, delayMilliseconds);
+    for (int round = 0; round < 10; ++round) {
+        std::optional<ProgramFixture> f;
+        f.emplace();
+        if (moment == u"start over") {
+            f->runKeys({"N", "N", "N", "var:A:2", "N"});
+            QVERIFY(f->output() && f->output()->isVisible());
+            f->output()->onToolBarButtonClicked(QStringLiteral("StartOver"));
+            QVERIFY(!f->output()->isVisible());
+        }
+        QPointer<WizardWindow> wizard(&f->wizard());
+        if (moment == u"list") {
+            f->next();
+            auto* list = qobject_cast<QComboBox*>(f->focus());
+            QVERIFY(list);
+            list->showPopup();
+            QVERIFY(list->view()->isVisible());
+        }
+        // The splash's deletion and the wizard's first paint may still be pending.
+        QTest::qWait(delayMilliseconds);
+        QVERIFY(wizard);
+        wizard->close();
+        QVERIFY2(f->program->hasEnded(), qPrintable(QStringLiteral("round %1").arg(round)));
+        QVERIFY(!f->program->wizard());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!wizard);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        f.reset();
+        QCOMPARE(generationFolders(m_tmp), QStringList());
+    }
 }
 
 QTEST_MAIN(DesktopFaultsTest)

@@ -305,6 +305,26 @@ std::string splitPlotListing(RandomSource& r)
     return GenerateListing(p, r);
 }
 
+// A hundred conditions: faults in the middle of lines of about 400 characters, where
+// the checker reads the numbers eight bytes at a time.
+std::string wideWithinListing(RandomSource& r)
+{
+    auto p = within({{"Time", 10}, {"Task", 10}}, 3); // key on 7 and 8, data 9 to 11
+    return GenerateListing(p, r);
+}
+
+std::string wideSplitPlotListing(RandomSource& r)
+{
+    auto p = splitPlot({{"Group", 2}}, {{"Time", 10}, {"Task", 10}}, 2); // data 10 to 13
+    return GenerateListing(p, r);
+}
+
+// Sets field 50 of line 10 (a participant line of both wide listings).
+std::function<void(std::vector<std::string>&)> field50(const char* value)
+{
+    return [=](std::vector<std::string>& lines) { lines[9] = replaceField(lines[9], 50, value); };
+}
+
 std::string squareListing(RandomSource& r)
 {
     auto p = square(5, 0); // rows on 3 to 7
@@ -382,6 +402,35 @@ std::vector<Damage> damages()
          0, "between-subject groups are not of equal size"},
         {"SplitPlotRepeatedCondition", splitPlotListing, repeatField(12, 2, 5), 12,
          "appears twice in the order"},
+        {"WideLeadingZero", wideWithinListing, field50("07"), 10,
+         "field 51, \"07\", is not a plain whole number"},
+        {"WideTenDigits", wideWithinListing, field50("1234567890"), 10,
+         "field 51, \"1234567890\", is not a plain whole number"},
+        {"WideNineDigits", wideWithinListing, field50("123456789"), 10,
+         "condition 123456789 is outside the range 1 to 100"},
+        {"WideDigitAndLetter", wideWithinListing, field50("4x"), 10,
+         "field 51, \"4x\", is not a plain whole number"},
+        {"WideConditionZero", wideWithinListing, field50("0"), 10,
+         "condition 0 is outside the range 1 to 100"},
+        {"WideBlankInField", wideWithinListing, field50("4 "), 10,
+         "field 51, \"4 \", is not a plain whole number"},
+        {"WideBrokenSeparator", wideWithinListing,
+         [](auto& lines) { lines[9].replace(lines[9].find(",\t", 200), 2, ", "); }, 10,
+         "broken separator in field"},
+        {"WideRepeatedCondition", wideWithinListing, repeatField(10, 20, 60), 10,
+         "appears twice in the order"},
+        {"WideParticipantNumber", wideWithinListing,
+         [](auto& lines) { lines[9] = replaceField(lines[9], 0, "3"); }, 10,
+         "participant number 2 expected, found \"3\""},
+        {"WideConditionMissing", wideWithinListing,
+         [](auto& lines) { lines[9] = replaceField(lines[9], 50, ""); }, 10, "field 51 is empty"},
+        {"WideSplitPlotLevelOutOfRange", wideSplitPlotListing,
+         [](auto& lines) { lines[10] = replaceField(lines[10], 1, "3"); }, 11,
+         "the level 3 is outside the range 1 to 2"},
+        {"WideSplitPlotRepeatedCondition", wideSplitPlotListing, repeatField(11, 10, 70), 11,
+         "appears twice in the order"},
+        {"WideSplitPlotLeadingZero", wideSplitPlotListing, field50("09"), 10,
+         "field 51, \"09\", is not a plain whole number"},
         {"SquareRowNotAPermutation", squareListing, repeatField(4, 0, 1), 4,
          "appears twice in the row"},
         {"SquareRowRemoved", squareListing, [](auto& lines) { lines.erase(lines.begin() + 3); }, 6,

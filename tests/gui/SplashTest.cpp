@@ -39,7 +39,9 @@ private slots:
 void SplashTest::showsLogoAndVersion()
 {
     SplashWindow splash([] { return false; });
-    QCOMPARE(splash.size(), QSize(438, 201));
+    // 6570 x 3015 twips, larger only where a font needs more room.
+    QVERIFY2(splash.width() >= 438 && splash.height() >= 201,
+             qPrintable(QStringLiteral("%1 x %2").arg(splash.width()).arg(splash.height())));
     QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblVersion"))->text(),
              QStringLiteral("Version 2.3.0"));
     QCOMPARE(splash.findChild<QLabel*>(QStringLiteral("lblProductName_0"))->text(),

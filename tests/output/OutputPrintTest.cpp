@@ -14,6 +14,7 @@
 #include <QTextLayout>
 
 #include "PdfReader.h"
+#include "PrintedPage.h"
 #include "output/FixedLineWrap.h"
 #include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
@@ -124,8 +125,9 @@ void OutputPrintTest::printsThreePagesInsideTheMargins()
     generateSmallDesign(f);
     QPlainTextEdit& box = *f.outputBox();
     // Two and a half pages of numbered lines: 9 inches of text height on Letter.
-    const qreal lineHeight = box.document()->begin().layout()->lineAt(0).height();
-    const int perPage = int(9.0 * box.viewport()->logicalDpiY() / lineHeight);
+    QPrinter letter(QPrinter::HighResolution);
+    (void)printToPdf(m_folder.filePath(QStringLiteral("unused.pdf")))(letter);
+    const int perPage = vexmo::test::linesPerPage(box.font(), letter, 9.0);
     QVERIFY(perPage > 20);
     QString text;
     for (int i = 1; i <= perPage * 5 / 2; ++i)

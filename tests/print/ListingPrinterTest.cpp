@@ -16,6 +16,7 @@
 #include <QTextBlock>
 
 #include "PdfReader.h"
+#include "PrintedPage.h"
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "generation/GenerateDesign.h"
@@ -221,13 +222,9 @@ void ListingPrinterTest::printsPagesInsideMargins()
     if (pages > 1) {
         // Enough participants for the screen lines to fill two pages and part of a third.
         const QRectF paper = printer->paperRect(QPrinter::Point);
-        const double pageHeightPx =
-            (paper.height() - 2 * kPointsPerInch) / kPointsPerInch * box->viewport()->logicalDpiY();
+        const int perPage = vexmo::test::linesPerPage(
+            box->font(), *printer, (paper.height() - 2 * kPointsPerInch) / kPointsPerInch);
         box->setPlainText(withinListing(1));
-        auto* layout = box->document()->documentLayout();
-        layout->blockBoundingRect(box->document()->begin());
-        const int perPage =
-            int(pageHeightPx / box->document()->begin().layout()->lineAt(0).height());
         int participants = 1;
         while (screenLineWidths(*box).size() <= 2 * perPage + perPage / 2)
             box->setPlainText(withinListing(++participants));
@@ -312,9 +309,8 @@ void ListingPrinterTest::finalLineEndNeedsNoPage()
     const QString path = m_folder.filePath(QStringLiteral("full-%1.pdf").arg(extraLines));
     auto printer = pdfPrinter(path, QPageSize::Letter);
     auto box = makeBox(QStringLiteral("x"));
-    box->document()->documentLayout()->blockBoundingRect(box->document()->begin());
-    const double pageHeightPx = 9.0 * box->viewport()->logicalDpiY();
-    const int perPage = int(pageHeightPx / box->document()->begin().layout()->lineAt(0).height());
+    // Letter less two one-inch margins: 9 inches of text.
+    const int perPage = vexmo::test::linesPerPage(box->font(), *printer, 9.0);
     QString text;
     for (int i = 1; i <= perPage + extraLines; ++i)
         text += QStringLiteral("line %1\r\n").arg(i);

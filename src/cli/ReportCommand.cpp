@@ -1,0 +1,266 @@
+#include "cli/ReportCommand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/CliError.h"
+#include "cli/ListingHandOver.h"
+#include "cli/OptionValues.h"
+#include "cli/OutputFile.h"
+#include "design/DesignValidation.h"
+#include "design/RandomSource.h"
+#include "generation/CounterbalancedDesigns.h"
+#include "generation/DesignWriters.h"
+#include "generation/GenerateDesign.h"
+#include "generation/ListingCheck.h"
+#include "platform/Yield.h"
+#include "report/DesignReport.h"
+#include "report/HtmlReport.h"
+#include "report/PdfReport.h"
+
+namespace vexmo::cli {
+
+namespace {
+
+// The largest listing Vexmo writes is about 60 MB; anything over twice that is no
+// design file of ours, and reading it (or an endless device) whole would only exhaust
+// the memory.
+constexpr std::size_t kMaxDesignFileBytes = std::size_t(128) << 20;
+
+// The listing of a design, and what is known of where it came from.
+struct Listing
+{
+    std::string text;
+    std::optional<std::uint64_t> seed;
+    std::string source;
+};
+
+// Keeps the listing in one string reserved at its largest size beforehand: grown by
+// doubling, the 58 MB of the largest design would for a moment take three times that.
+class ListingText final : public TextSink
+{
+public:
+    explicit ListingText(const GeneratedDesign& design)
+    {
+        const std::size_t fields = std::max({design.conditionCount(), design.groupLevels.columns(),
+                                             design.square.columns(), std::size_t{1}});
+        const std::size_t lines = design.rowCount() + design.conditionLevels.rows() + 32;
+        // A field is a comma, a TAB and at most 5 digits; a line starts with its number.
+        m_text.reserve(lines * (fields * 7 + 16));
+    }
+    void write(std::string_view text) override { m_text.append(text); }
+    std::string take() { return std::move(m_text); }
+
+private:
+    std::string m_text;
+};
+
+std::string listingOf(const GeneratedDesign& design, GenerationHost& host)
+{
+    ListingText sink(design);
+    Yield yield(&host);
+    WriteListing(design, sink, yield);
+    return sink.take();
+}
+
+// UTC, to the minute; SOURCE_DATE_EPOCH (seconds) fixes it for reproducible builds.
+std::string reportDate()
+{
+    std::time_t now = std::time(nullptr);
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+        char* end = nullptr;
+        const long long seconds = std::strtoll(epoch, &end, 10);
+        if (end && *end == '\0' && seconds >= 0)
+            now = static_cast<std::time_t>(seconds);
+    }
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M UTC", &utc);
+    return text;
+}
+
+std::vector<DesignVariable> variablesFrom(const nlohmann::json& list)
+{
+    std::vector<DesignVariable> variables;
+    for (const auto& v : list)
+        variables.push_back({v.at("name").get<std::string>(), v.at("levels").get<int>(), {}});
+    return variables;
+}
+
+// The parameters a JSON document of Vexmo's records, as the command line would give them.
+DesignParameters parametersFrom(const nlohmann::json& document)
+{
+    DesignParameters p;
+    const std::string kind = document.at("kind").get<std::string>();
+    const nlohmann::json& parameters = document.at("parameters");
+    if (kind == DesignKindName(DesignKind::BetweenSubjects)) {
+        p.DesignType = DesignKind::BetweenSubjects;
+        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.Variables = variablesFrom(parameters.at("variables"));
+    } else if (kind == DesignKindName(DesignKind::WithinSubjects)) {
+        p.DesignType = DesignKind::WithinSubjects;
+        p.NumberOfParticipants = parameters.at("participants").get<int>();
+        p.Variables = variablesFrom(parameters.at("variables"));
+        p.WithinOrder = WithinSubjectsOrder::Random;
+        if (parameters.contains("order")) {
+            const auto order =
+                WithinSubjectsOrderFromName(parameters.at("order").get<std::string>());
+            if (!order)
+                throw std::invalid_argument("an unknown order");
+            p.WithinOrder = *order;
+        }
+    } else if (kind == DesignKindName(DesignKind::SplitPlot)) {
+        p.DesignType = DesignKind::SplitPlot;
+        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.BetweenVariables = variablesFrom(parameters.at("betweenVariables"));
+        p.WithinVariables = variablesFrom(parameters.at("withinVariables"));
+    } else if (kind == DesignKindName(DesignKind::LatinSquare)) {
+        p.DesignType = DesignKind::LatinSquare;
+        p.LatinSquareSize = parameters.at("size").get<int>();
+        const std::string symbols = parameters.at("symbols").get<std::string>();
+        if (symbols != "letters" && symbols != "numbers")
+            throw std::invalid_argument("unknown symbols");
+        p.LatinSquareFormat =
+            symbols == "letters" ? LatinSquareSymbols::Letters : LatinSquareSymbols::Numbers;
+        if (parameters.contains("method")) {
+            const auto method =
+                LatinSquareMethodFromName(parameters.at("method").get<std::string>());
+            if (!method)
+                throw std::invalid_argument("an unknown method");
+            p.SquareMethod = *method;
+        }
+    } else {
+        throw std::invalid_argument("an unknown kind");
+    }
+    return p;
+}
+
+// A JSON document is taken as what it records: its parameters and seed. The design it
+// holds must be the one they give, or it has been changed since Vexmo wrote it.
+Listing listingFromJson(const std::string& text, const std::string& shown, GenerationHost& host)
+{
+    nlohmann::json document;
+    DesignParameters parameters;
+    std::uint64_t seed = 0;
+    try {
+        document = nlohmann::json::parse(text);
+        if (!document.is_object() || document.value("program", std::string()) != "vexmo-cli")
+            throw std::invalid_argument("not Vexmo's");
+        parameters = parametersFrom(document);
+        seed = document.at("seed").get<std::uint64_t>();
+    } catch (const std::exception&) {
+        throw usageError(shown + " is not a design Vexmo wrote: a JSON document, but not one "
+                                 "with the kind, parameters and seed of a Vexmo design");
+    }
+    if (const auto refusals = ValidateDesign(parameters); !refusals.empty())
+        throw usageError(shown +
+                         " records a design Vexmo does not make: " + refusals.front().message);
+
+    SeededRandomSource random(seed);
+    const GeneratedDesign design = GenerateDesignData(parameters, random, host);
+    StringSink again;
+    WriteJson(design, RenderInfo{seed}, again);
+    // Compared as JSON values, so that a document only laid out anew still counts.
+    if (nlohmann::json::parse(again.text()) != document)
+        throw usageError(shown + " does not hold the design its parameters and seed give: it "
+                                 "has been changed since Vexmo wrote it");
+    return {listingOf(design, host), seed, "read from " + shown + " (JSON)"};
+}
+
+Listing listingFromFile(const std::string& name, GenerationHost& host)
+{
+    const std::string shown = quotedValue(name);
+    std::string text = ReadDesignFile(name);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && text[start] == '{')
+        return listingFromJson(text, shown, host);
+    // Vexmo's CSV tables begin with one of these headers. They hold the design's cells
+    // but neither its seed nor its order or method, which the report and its check need.
+    if (text.starts_with("participant,") || text.starts_with("row,column,symbol\r\n"))
+        throw usageError(shown + " is a CSV table, which records neither the seed nor the order "
+                                 "or method of its design; make the report from the design's "
+                                 "listing or JSON, or from its options");
+    return {std::move(text), std::nullopt, "read from " + shown + " (listing)"};
+}
+
+Listing listingFromOptions(const DesignRequest& request, GenerationHost& host)
+{
+    const std::uint64_t seed = request.seed ? *request.seed : seedFromOperatingSystem();
+    SeededRandomSource random(seed);
+    const GeneratedDesign design = GenerateDesignData(request.design, random, host);
+    return {listingOf(design, host), seed, "generated by vexmo-cli"};
+}
+
+} // namespace
+
+std::string ReadDesignFile(const std::string& name)
+{
+    const std::string shown = quotedValue(name);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file)
+        throw usageError("cannot read " + shown + ": " + std::strerror(errno));
+    std::string text;
+    char buffer[1 << 16];
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, file.get());
+        text.append(buffer, got);
+        if (text.size() > kMaxDesignFileBytes) {
+            throw usageError(shown + " is not a Vexmo listing: it is larger than " +
+                             std::to_string(kMaxDesignFileBytes >> 20) + " MB");
+        }
+        if (got < sizeof buffer) {
+            if (std::ferror(file.get()))
+                throw usageError("cannot read " + shown + ": " + std::strerror(errno));
+            break;
+        }
+    }
+    return text;
+}
+
+void WriteReport(const ReportRequest& request)
+{
+    // Opened first, so that a folder that cannot be written is named before any work.
+    OutputFile out = request.output ? OutputFile(*request.output) : OutputFile();
+    ListingHandOver host(out);
+    Listing listing = request.from ? listingFromFile(*request.from, host)
+                                   : listingFromOptions(request.design, host);
+
+    // The figures are drawn from the design as the checker reads it, so they show what
+    // `check` finds; a listing that does not hold is refused with the checker's reason.
+    ListingCheckResult check = CheckListing(listing.text);
+    const std::string shown = request.from ? quotedValue(*request.from) : std::string("the design");
+    if (check.verdict == ListingCheckResult::Verdict::NotAListing) {
+        std::string reason = check.report();
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        throw usageError(shown + " is not a design Vexmo wrote (a listing or JSON): it is " +
+                         reason);
+    }
+    if (check.verdict != ListingCheckResult::Verdict::Holds || !check.design) {
+        std::string reason = check.report();
+        while (!reason.empty() && reason.back() == '\n')
+            reason.pop_back();
+        throw usageError(shown + " does not hold, so no report is made: " + singleLine(reason));
+    }
+    listing.text = std::string(); // the listing's tens of megabytes are no longer needed
+
+    const ReportProvenance provenance{listing.seed, listing.source, reportDate()};
+    const ReportDocument document = BuildDesignReport(*check.design, check, provenance);
+    check.design.reset();
+    out.write(request.format == ReportFormat::Html
+                  ? WriteHtmlReport(document)
+                  : WritePdfReport(document, PaperFromEnvironment()));
+    out.commit();
+    if (!request.from && !request.design.seed)
+        std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(*listing.seed));
+}
+
+} // namespace vexmo::cli

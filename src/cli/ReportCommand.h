@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/DesignRequest.h"
+
+namespace vexmo::cli {
+
+enum class ReportFormat
+{
+    Html,
+    Pdf,
+};
+
+// What `vexmo-cli report` asks for: the design (from the design options, or read back
+// from a file Vexmo wrote), and where and how to write the report.
+struct ReportRequest
+{
+    std::optional<std::string> from; // a listing or JSON file; else `design`
+    DesignRequest design;
+    ReportFormat format = ReportFormat::Html;
+    std::optional<std::filesystem::path> output;
+};
+
+// Writes the design report. Input that is no design of Vexmo's, or that no longer holds
+// what its design promises, is refused with the reason (a usage error, status 2) before
+// anything is written; nothing half-written is ever left.
+void WriteReport(const ReportRequest& request);
+
+// Reads a file named on the command line whole, refusing what cannot be a design file of
+// Vexmo's by its size.
+std::string ReadDesignFile(const std::string& name);
+
+} // namespace vexmo::cli

@@ -1,0 +1,343 @@
+#include "report/DesignReport.h"
+
+#include <memory>
+
+#include "design/DesignParameters.h"
+#include "generation/GeneratedDesign.h"
+#include "generation/ListingCheck.h"
+#include "report/BarChartFigure.h"
+#include "report/BinnedCounts.h"
+#include "report/Drawing.h"
+#include "report/HeatMapFigure.h"
+#include "report/ImbalanceFigure.h"
+#include "report/LatinSquareFigure.h"
+#include "vexmo/Version.h"
+
+namespace vexmo {
+
+namespace {
+
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+std::string plural(std::int64_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* kindText(DesignKind kind)
+{
+    switch (kind) {
+    case DesignKind::BetweenSubjects:
+        return "between subjects";
+    case DesignKind::WithinSubjects:
+        return "within subjects";
+    case DesignKind::SplitPlot:
+        return "split plot";
+    case DesignKind::LatinSquare:
+        return "Latin square";
+    }
+    return "";
+}
+
+const char* orderText(WithinSubjectsOrder order)
+{
+    switch (order) {
+    case WithinSubjectsOrder::Random:
+        return "random: an independent random order for every participant";
+    case WithinSubjectsOrder::Latin:
+        return "latin: participant p takes row p of a randomized cyclic Latin square";
+    case WithinSubjectsOrder::Balanced:
+        return "balanced: participant p takes row p of a randomized Williams square";
+    }
+    return "";
+}
+
+const char* methodText(LatinSquareMethod method)
+{
+    switch (method) {
+    case LatinSquareMethod::Cyclic:
+        return "cyclic: a cyclic square with its columns and rows in random order";
+    case LatinSquareMethod::Uniform:
+        return "uniform: drawn uniformly from all Latin squares of the order";
+    case LatinSquareMethod::Balanced:
+        return "balanced: a Williams design, every symbol following every other equally often";
+    }
+    return "";
+}
+
+void addVariables(Fields& fields, const std::vector<DesignVariable>& variables, const char* prefix)
+{
+    for (std::size_t i = 0; i < variables.size(); ++i) {
+        const DesignVariable& v = variables[i];
+        std::string value = plural(v.levels, "level", "levels");
+        if (!v.levelLabels.empty()) {
+            value += ": ";
+            for (std::size_t l = 0; l < v.levelLabels.size(); ++l)
+                value += (l ? ", " : "") + std::to_string(l + 1) + " " + v.levelLabels[l];
+        }
+        fields.emplace_back(VariableLabel(prefix, static_cast<int>(i + 1), v.name), value);
+    }
+}
+
+// The condition (from 0) of each participant's group, by the level enumeration: the first
+// variable changes slowest.
+std::vector<std::int64_t> groupConditions(const GeneratedDesign& design)
+{
+    const auto& variables = design.parameters.GroupVariables();
+    std::vector<std::int64_t> conditions;
+    conditions.reserve(design.groupLevels.rows());
+    for (std::size_t p = 0; p < design.groupLevels.rows(); ++p) {
+        std::int64_t c = 0;
+        for (std::size_t v = 0; v < variables.size(); ++v)
+            c = c * variables[v].levels + (design.groupLevels(p, v) - 1);
+        conditions.push_back(c);
+    }
+    return conditions;
+}
+
+std::int64_t groupCount(const DesignParameters& p)
+{
+    return p.DesignType == DesignKind::SplitPlot ? p.NumberOfBetweenConditions()
+                                                 : p.NumberOfConditions();
+}
+
+void addGroupFigures(ReportDocument& report, const GeneratedDesign& design)
+{
+    const std::int64_t groups = groupCount(design.parameters);
+    const auto conditions = groupConditions(design);
+    std::vector<std::int64_t> sizes(static_cast<std::size_t>(groups), 0);
+    for (std::int64_t c : conditions)
+        ++sizes[static_cast<std::size_t>(c)];
+    const bool split = design.parameters.DesignType == DesignKind::SplitPlot;
+    report.addFigure(std::make_shared<BarChartFigure>(GroupSizeChart({}, {sizes})),
+                     std::string("Group sizes: how many participants each ") +
+                         (split ? "between condition" : "condition") +
+                         " has (conditions numbered as in the listing's key, the first "
+                         "variable changing slowest); the dashed line is the even size.");
+    report.addFigure(std::make_shared<ImbalanceFigure>(RunningImbalance(conditions, groups)),
+                     "Running imbalance: the largest less the smallest group after each "
+                     "participant, taking the participants in the listing's order (as they "
+                     "would be enrolled). It ends at 0, since every group is complete.");
+}
+
+void addOrderFigures(ReportDocument& report, const GeneratedDesign& design)
+{
+    const CellMatrix& orders = design.orders;
+    const auto n = static_cast<std::int64_t>(orders.columns());
+    const auto participants = static_cast<std::int64_t>(orders.rows());
+    BinnedCounts positions(n, n);
+    const bool balanced = design.parameters.DesignType == DesignKind::WithinSubjects &&
+                          design.parameters.WithinOrder == WithinSubjectsOrder::Balanced;
+    std::optional<BinnedCounts> carryOver;
+    if (balanced && n > 1)
+        carryOver.emplace(n, n, 100, BinnedCounts::Diagonal::Impossible);
+    for (std::size_t p = 0; p < orders.rows(); ++p) {
+        const std::uint16_t* order = orders.row(p);
+        for (std::int64_t j = 0; j < n; ++j) {
+            positions.add(order[j] - 1, j);
+            if (carryOver && j > 0)
+                carryOver->add(order[j - 1] - 1, order[j] - 1);
+        }
+    }
+    std::string binned;
+    if (positions.binned())
+        binned = " The " + std::to_string(n) + " conditions and positions are gathered into " +
+                 std::to_string(positions.rowBins()) +
+                 " bins each; a cell is coloured by its count per condition and position.";
+    report.addFigure(
+        std::make_shared<HeatMapFigure>(
+            std::move(positions), HeatMapFigure::Axis{"Condition", "Conditions"},
+            HeatMapFigure::Axis{"Position", "Positions"}, "times at the position"),
+        "How often each condition (row) is presented at each position (column) over the " +
+            plural(participants, "participant", "participants") +
+            ". Blue is less often than even, red more often; a balanced design is one flat "
+            "colour." +
+            binned);
+    if (carryOver)
+        report.addFigure(
+            std::make_shared<HeatMapFigure>(
+                std::move(*carryOver), HeatMapFigure::Axis{"Condition", "Conditions"},
+                HeatMapFigure::Axis{"Next condition", "Next conditions"}, "times followed"),
+            "Carry-over: how often the column's condition immediately follows the row's "
+            "condition. A condition never follows itself (grey); balanced orders make every "
+            "other cell even.");
+}
+
+void addSquareFigure(ReportDocument& report, const GeneratedDesign& design)
+{
+    const CellMatrix& square = design.square;
+    const int order = static_cast<int>(square.columns());
+    const bool letters = design.parameters.LatinSquareFormat == LatinSquareSymbols::Letters;
+    std::vector<std::string> names;
+    for (int s = 0; s < order; ++s)
+        names.push_back(letters ? std::string(1, static_cast<char>('A' + s))
+                                : std::to_string(s + 1));
+    std::vector<std::int32_t> cells;
+    cells.reserve(square.rows() * square.columns());
+    for (std::size_t r = 0; r < square.rows(); ++r)
+        for (std::size_t c = 0; c < square.columns(); ++c)
+            cells.push_back(square(r, c));
+    const auto rows = static_cast<int>(square.rows());
+    std::string caption = "The square, each symbol in a colour of its own";
+    caption += rows == order ? ". Every row and every column holds each symbol once"
+                             : ", in its " + std::to_string(rows) +
+                                   " rows: every row holds each symbol once, every column twice";
+    caption +=
+        order <= LatinSquareFigure::kLargestLabelledOrder
+            ? "."
+            : "; at this order the symbols are left out and the colours alone tell them apart.";
+    report.addFigure(std::make_shared<LatinSquareFigure>(order, rows, std::move(cells), names),
+                     std::move(caption));
+}
+
+} // namespace
+
+std::string ShellWord(std::string_view word)
+{
+    bool plain = !word.empty();
+    for (char c : word) {
+        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') ||
+                          std::string_view("_./=:,@%+-").find(c) != std::string_view::npos;
+        plain = plain && safe;
+    }
+    if (plain)
+        return std::string(word);
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::vector<std::string> RegeneratingCommand(const DesignParameters& p, std::uint64_t seed)
+{
+    std::vector<std::string> words = {"vexmo-cli", DesignKindName(p.DesignType)};
+    auto option = [&](const char* name, const std::string& value) {
+        words.emplace_back(name);
+        words.push_back(ShellWord(value));
+    };
+    auto variables = [&](const char* name, const std::vector<DesignVariable>& list) {
+        for (const DesignVariable& v : list)
+            option(name, v.name + "=" + std::to_string(v.levels));
+    };
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        option("--participants", std::to_string(p.NumberOfParticipants));
+        variables("--variable", p.Variables);
+        break;
+    case DesignKind::WithinSubjects:
+        option("--participants", std::to_string(p.NumberOfParticipants));
+        variables("--variable", p.Variables);
+        if (p.WithinOrder != WithinSubjectsOrder::Random)
+            option("--order", WithinSubjectsOrderName(p.WithinOrder));
+        break;
+    case DesignKind::SplitPlot:
+        option("--participants", std::to_string(p.NumberOfParticipants));
+        variables("--between", p.BetweenVariables);
+        variables("--within", p.WithinVariables);
+        break;
+    case DesignKind::LatinSquare:
+        option("--size", std::to_string(p.LatinSquareSize));
+        option("--symbols",
+               p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers");
+        if (p.SquareMethod != LatinSquareMethod::Cyclic)
+            option("--method", LatinSquareMethodName(p.SquareMethod));
+        break;
+    }
+    option("--seed", std::to_string(seed));
+    return words;
+}
+
+ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingCheckResult& check,
+                                 const ReportProvenance& provenance)
+{
+    const DesignParameters& p = design.parameters;
+    ReportDocument report(design.title);
+
+    report.addHeading("Design");
+    Fields fields = {{"Kind", kindText(p.DesignType)}};
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        addVariables(fields, p.Variables, "V");
+        fields.emplace_back("Conditions", std::to_string(p.NumberOfConditions()));
+        fields.emplace_back("Participants", std::to_string(p.NumberOfParticipants) +
+                                                " per condition, " +
+                                                std::to_string(design.rowCount()) + " in all");
+        break;
+    case DesignKind::WithinSubjects:
+        addVariables(fields, p.Variables, "V");
+        fields.emplace_back("Conditions", std::to_string(design.conditionCount()) +
+                                              ", every participant going through all of them");
+        fields.emplace_back("Participants", std::to_string(design.rowCount()));
+        fields.emplace_back("Order", orderText(p.WithinOrder));
+        break;
+    case DesignKind::SplitPlot:
+        addVariables(fields, p.BetweenVariables, "BV");
+        addVariables(fields, p.WithinVariables, "WV");
+        fields.emplace_back("Between conditions", std::to_string(p.NumberOfBetweenConditions()));
+        fields.emplace_back("Within conditions",
+                            std::to_string(design.conditionCount()) +
+                                ", every participant going through all of them");
+        fields.emplace_back("Participants", std::to_string(p.NumberOfParticipants) +
+                                                " per between condition, " +
+                                                std::to_string(design.rowCount()) + " in all");
+        fields.emplace_back("Order", orderText(WithinSubjectsOrder::Random));
+        break;
+    case DesignKind::LatinSquare:
+        fields.emplace_back("Size", std::to_string(p.LatinSquareSize));
+        fields.emplace_back("Rows", std::to_string(design.rowCount()));
+        fields.emplace_back(
+            "Symbols", p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers");
+        fields.emplace_back("Method", methodText(p.SquareMethod));
+        break;
+    }
+    if (p.DesignType != DesignKind::LatinSquare)
+        fields.emplace_back(
+            "Cells",
+            std::to_string(design.rowCount() * std::max<std::size_t>(design.conditionCount(), 1)) +
+                (design.conditionCount() ? " (participants x positions)"
+                                         : " (one per participant)"));
+    fields.emplace_back("Seed", provenance.seed ? std::to_string(*provenance.seed)
+                                                : "not known (a listing does not record it)");
+    fields.emplace_back("Program", std::string(kApplicationTitle) + " " + kVersionText);
+    fields.emplace_back("Made", provenance.date);
+    fields.emplace_back("Source", provenance.source);
+    report.addFields(std::move(fields));
+
+    report.addHeading("Regenerating the design");
+    if (provenance.seed) {
+        report.addParagraph("This command writes the design's listing again, byte for byte:");
+        report.addCommand(RegeneratingCommand(p, *provenance.seed));
+    } else {
+        report.addParagraph("The design was read from a listing, which does not record its seed; "
+                            "keep the listing itself with the report.");
+    }
+
+    report.addHeading("Check");
+    report.addParagraph("vexmo-cli check finds that the listing holds: a " + check.kindName + ".");
+    report.addList(check.summary);
+
+    report.addHeading("Pictures");
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        addGroupFigures(report, design);
+        break;
+    case DesignKind::WithinSubjects:
+        addOrderFigures(report, design);
+        break;
+    case DesignKind::SplitPlot:
+        addGroupFigures(report, design);
+        addOrderFigures(report, design);
+        break;
+    case DesignKind::LatinSquare:
+        addSquareFigure(report, design);
+        break;
+    }
+    return report;
+}
+
+} // namespace vexmo

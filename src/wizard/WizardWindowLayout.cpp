@@ -1,0 +1,184 @@
+// The wizard's layout fitted to the fonts in use: every control starts at its given
+// position and size and grows where its text needs more, the controls after it move
+// along, and the window grows to hold them.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
+
+#include "platform/qt/Twips.h"
+#include "wizard/WizardWindow.h"
+
+namespace vexmo {
+
+namespace {
+
+// Room that stays free where a text grows: between rows, beside a label, at the edges.
+constexpr int kLabelGap = 4;
+constexpr int kFrameInnerMargin = 120;
+constexpr int kColumnGap = 105;
+constexpr int kButtonGap = 105;
+constexpr int kEdgeMargin = 3;
+constexpr int kStatusGap = 8;
+
+int textWidth(const QWidget* widget, QString text)
+{
+    text.remove(u'&');
+    return widget->fontMetrics().horizontalAdvance(text);
+}
+
+int titleBottom(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+    return frame->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame)
+        .bottom();
+}
+
+// The height a control needs for its text, at least the height it was given.
+int neededHeight(const QWidget* control)
+{
+    if (qobject_cast<const QLabel*>(control))
+        return std::max(control->height(), control->fontMetrics().height());
+    return std::max(control->height(), control->sizeHint().height());
+}
+
+// Lays out one frame's rows afresh: a row (a label with its field, or one option)
+// starts where it was given or below the row before it, whichever is lower, and is as
+// high as its tallest control needs; a field starts after the longest label of the
+// frame. Returns the size the frame's contents need.
+QSize fitFrameContents(QGroupBox* frame)
+{
+    std::map<int, std::vector<QWidget*>> rows;
+    for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        rows[child->y()].push_back(child);
+    if (rows.empty())
+        return {};
+
+    int fieldLeft = twips(2160);
+    for (const auto& row : rows) {
+        for (const QWidget* control : row.second) {
+            if (const auto* label = qobject_cast<const QLabel*>(control))
+                fieldLeft =
+                    std::max(fieldLeft, label->x() + textWidth(label, label->text()) + kLabelGap);
+        }
+    }
+    const int labelShift = fieldLeft - twips(2160);
+
+    // The caption may be taller than the room the first row leaves above it.
+    int previousBottom = titleBottom(frame) + 1;
+    int previousGivenBottom = rows.begin()->first;
+    QSize needed;
+    for (auto& [givenTop, controls] : rows) {
+        int givenHeight = 0;
+        int height = 0;
+        for (const QWidget* control : controls) {
+            givenHeight = std::max(givenHeight, control->height());
+            height = std::max(height, neededHeight(control));
+        }
+        const int top = std::max(givenTop, previousBottom + (givenTop - previousGivenBottom));
+        for (QWidget* control : controls) {
+            QRect place = control->geometry();
+            place.moveTop(top);
+            place.setHeight(qobject_cast<QLabel*>(control)
+                                ? height
+                                : std::max(place.height(), neededHeight(control)));
+            if (qobject_cast<QLabel*>(control)) {
+                place.setWidth(std::max(place.width(), fieldLeft - kLabelGap - place.x()));
+            } else {
+                if (place.x() >= twips(2160))
+                    place.moveLeft(place.x() + labelShift);
+                if (qobject_cast<QRadioButton*>(control))
+                    place.setWidth(std::max(place.width(), control->sizeHint().width()));
+            }
+            control->setGeometry(place);
+            needed = needed.expandedTo(QSize(place.right() + 1, place.bottom() + 1));
+        }
+        previousBottom = top + height;
+        previousGivenBottom = givenTop + givenHeight;
+    }
+    return needed + QSize(twips(kFrameInnerMargin), twips(kFrameInnerMargin));
+}
+
+} // namespace
+
+void WizardWindow::fitToFonts()
+{
+    // The frames: all of one size, since each hides the others behind it completely.
+    QSize frameSize = m_designFrame->size();
+    for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        frameSize = frameSize.expandedTo(fitFrameContents(frame));
+        QStringList captions{frame->title()};
+        if (frame == m_betweenVariableFrame || frame == m_withinVariableFrame)
+            captions << longestVariableCaption(frame == m_betweenVariableFrame);
+        for (const QString& caption : captions)
+            frameSize.setWidth(std::max(frameSize.width(), textWidth(frame, caption) + 24));
+    }
+
+    // The left column: the step label and the prompt under it.
+    QSize stepSize = m_stepLabel->size();
+    for (int step = 1; step <= 8; ++step)
+        stepSize.setWidth(std::max(stepSize.width(),
+                                   textWidth(m_stepLabel, QStringLiteral("Step %1").arg(step))));
+    stepSize.setHeight(neededHeight(m_stepLabel));
+    m_stepLabel->resize(stepSize);
+    const int columnWidth = std::max(m_promptLabel->width(), stepSize.width());
+    int promptHeight = m_promptLabel->height();
+    for (const QString& prompt : allPrompts()) {
+        m_promptLabel->setText(prompt);
+        promptHeight = std::max(promptHeight, m_promptLabel->heightForWidth(columnWidth));
+    }
+    m_promptLabel->clear();
+    m_promptLabel->setGeometry(
+        m_promptLabel->x(),
+        std::max(m_promptLabel->y(), m_stepLabel->geometry().bottom() + 1 + twips(kColumnGap)),
+        columnWidth, promptHeight);
+
+    // The input area to the right of the column.
+    const int frameLeft =
+        std::max(m_designFrame->x(), m_promptLabel->geometry().right() + 1 + twips(kColumnGap));
+    for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        frame->setGeometry(frameLeft, frame->y(), frameSize.width(), frameSize.height());
+
+    // The buttons under the input area, each wide enough for its longest caption.
+    const int framesBottom = m_designFrame->geometry().bottom() + 1;
+    const int givenGap = m_nextButton->y() - (twips(240) + twips(1515));
+    const int buttonTop = std::max(m_nextButton->y(), framesBottom + givenGap);
+    int buttonLeft = frameLeft + (m_backButton->x() - twips(2040));
+    int buttonsRight = 0;
+    int buttonsBottom = 0;
+    for (QPushButton* button : {m_backButton, m_nextButton, m_helpButton, m_exitButton}) {
+        QStringList captions{button->text()};
+        if (button == m_nextButton)
+            captions << QStringLiteral("&Finish");
+        int width = std::max(button->width(), button->sizeHint().width());
+        for (const QString& caption : captions)
+            width = std::max(width, textWidth(button, caption) + 16);
+        button->setGeometry(buttonLeft, buttonTop, width, neededHeight(button));
+        buttonLeft += width + twips(kButtonGap);
+        buttonsRight = std::max(buttonsRight, button->geometry().right() + 1);
+        buttonsBottom = std::max(buttonsBottom, button->geometry().bottom() + 1);
+    }
+
+    // The window holds all of it, with the status bar along its bottom edge.
+    const int contentRight = std::max(frameLeft + frameSize.width(), buttonsRight);
+    const int contentBottom = std::max(buttonsBottom, m_promptLabel->geometry().bottom() + 1);
+    m_clientSize =
+        QSize(twips(kOuterWidth) - kFrameExtraWidth, twips(kOuterHeight) - kFrameExtraHeight)
+            .expandedTo(QSize(contentRight + kEdgeMargin,
+                              contentBottom + kStatusGap + m_statusBar->sizeHint().height()));
+}
+
+} // namespace vexmo
