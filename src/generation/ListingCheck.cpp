@@ -523,7 +523,8 @@ private:
             if (end - at >= 8 && eightBytes(at, value)) {
                 at += digitsIn(at);
             } else {
-                while (at < end && static_cast<unsigned char>(*at - '0') < 10) {
+                // Ten digits are already too many, and more would overflow the value.
+                while (at < end && at - start < 10 && static_cast<unsigned char>(*at - '0') < 10) {
                     value = value * 10 + (*at - '0');
                     ++at;
                 }
