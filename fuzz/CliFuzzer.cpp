@@ -126,6 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // `check` names a file and no design; checking files is the check fuzzer's part.
         if (!parsed.information.empty() || parsed.checkFile)
             return 0;
+        // `report --from` names a file; a report's design is one like any other.
+        if (parsed.report) {
+            if (parsed.report->from)
+                return 0;
+            checkRequest(parsed.report->design);
+            generate(parsed.report->design);
+            return 0;
+        }
         checkRequest(parsed.request);
         generate(parsed.request);
     } catch (const CliError& error) {

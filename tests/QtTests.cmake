@@ -54,12 +54,12 @@ _vexmo_font_set(urw "${vexmo_system_fonts}/truetype/dejavu" ${vexmo_urw_fonts})
 set(VEXMO_FONT_SETS dejavu urw-liberation urw)
 
 # vexmo_add_qt_test(<source> [PREFIX <group>] [TIMEOUT <seconds>] [HELP_PAGE]
-#                   LINK <libraries>...)
+#                   [FIRST_FONT_SET_ONLY] LINK <libraries>...)
 # The ctest name is <group>.<file name>, and <group>.<file name>.<font set> for every
 # font set after the first. HELP_PAGE puts the help page beside the test, where the
-# help window looks for it.
+# help window looks for it. FIRST_FONT_SET_ONLY is for tests that lay nothing out.
 function(vexmo_add_qt_test source)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "HELP_PAGE" "PREFIX;TIMEOUT" "LINK")
+    cmake_parse_arguments(PARSE_ARGV 1 arg "HELP_PAGE;FIRST_FONT_SET_ONLY" "PREFIX;TIMEOUT" "LINK")
     get_filename_component(name "${source}" NAME_WE)
     set(test_name "${name}")
     if(arg_PREFIX)
@@ -74,7 +74,11 @@ function(vexmo_add_qt_test source)
     if(TARGET vexmo_warnings)
         target_link_libraries(${name} PRIVATE vexmo_warnings)
     endif()
-    foreach(font_set IN LISTS VEXMO_FONT_SETS)
+    set(font_sets ${VEXMO_FONT_SETS})
+    if(arg_FIRST_FONT_SET_ONLY)
+        list(GET font_sets 0 font_sets)
+    endif()
+    foreach(font_set IN LISTS font_sets)
         set(entry "${test_name}")
         if(NOT font_set STREQUAL "dejavu")
             set(entry "${test_name}.${font_set}")

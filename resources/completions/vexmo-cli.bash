@@ -22,7 +22,7 @@ _vexmo_cli()
     local values=
     case $prev in
     --format)
-        values="listing csv json"
+        values="listing csv wide-csv json trials-json xlsx"
         [[ ${COMP_WORDS[1]} == report ]] && values="html pdf"
         ;;
     --symbols) values="letters numbers" ;;
@@ -33,7 +33,13 @@ _vexmo_cli()
         mapfile -t COMPREPLY < <(compgen -f -- "$cur")
         return
         ;;
-    --participants | --size | --seed | --variable | --between | --within)
+    --per-participant)
+        compopt -o filenames 2>/dev/null
+        mapfile -t COMPREPLY < <(compgen -d -- "$cur")
+        return
+        ;;
+    --participants | --size | --seed | --variable | --between | --within | --total | --stratum | \
+        --block-sizes)
         return
         ;;
     esac
@@ -57,7 +63,7 @@ _vexmo_cli()
 
     local options
     case $design in
-    between-subjects) options="--participants --variable" ;;
+    between-subjects) options="--participants --variable --total --stratum --block-sizes" ;;
     within-subjects) options="--participants --variable --order" ;;
     split-plot) options="--participants --between --within" ;;
     latin-square) options="--size --symbols --method" ;;
@@ -72,8 +78,9 @@ _vexmo_cli()
         ;;
     *) return ;;
     esac
-    mapfile -t COMPREPLY < <(compgen -W "$options --seed ${report:---output --format} --help \
-        --version" -- "$cur")
+    mapfile -t COMPREPLY < <(compgen -W "$options --seed
+        ${report:---output --format --safe-names --per-participant --bom} --help --version" \
+        -- "$cur")
 }
 
 complete -F _vexmo_cli vexmo-cli

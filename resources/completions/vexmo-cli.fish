@@ -26,6 +26,12 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-su
     -l participants -x -d "Participants (per condition; in total for within-subjects)"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-subjects" \
     -l variable -x -d "A variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l total -x -d "An allocation list of N participants in all"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l stratum -x -d "A stratum as NAME=SIZE, randomized on its own"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l block-sizes -x -d "Permuted blocks of these sizes, as K,K,..."
 complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects" \
     -l order -x -a "random latin balanced" -d "How the orders are chosen"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \
@@ -44,7 +50,14 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs report" \
     -l output -r -F -d "Write to FILE instead of standard output"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
-    -l format -x -a "listing csv json" -d "Output format"
+    -l format -x -a "listing csv wide-csv json trials-json xlsx" -d "Output format"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l safe-names -d "Column names of letters, digits and underscores"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l per-participant -x -a "(__fish_complete_directories)" \
+    -d "One conditions file per participant into DIR"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l bom -d "Start CSV output with a UTF-8 byte-order mark"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l format -x -a "html pdf" -d "Report format"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \

@@ -7,11 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/AllocationOptions.h"
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
 #include "design/DesignLimits.h"
 #include "design/DesignValidation.h"
+#include "design/LevelLabels.h"
 #include "generation/CounterbalancedDesigns.h"
+#include "generation/ExportColumns.h"
 #include "vexmo/Version.h"
 
 namespace vexmo::cli {
@@ -35,22 +38,60 @@ struct Command
 constexpr const char* kVariableNotes =
     "A variable is NAME=LEVELS, split at the last \"=\": the name may be empty (its column\n"
     "is then called V1, V2, ...) and may hold blanks, commas and any letters; quote it\n"
-    "for the shell. LEVELS is 2 to 10.\n";
+    "for the shell. LEVELS is a count, {levels}, or the levels' labels separated by commas\n"
+    "(Dose=low,medium,high): {levels}, distinct, not empty; blanks around them are dropped,\n"
+    "\"\\,\" is a comma inside a label and \"\\\\\" a backslash; a label cannot hold \"=\".\n"
+    "Labels appear in every format but the listing, which numbers the levels.\n";
+
+constexpr const char* kSquareFormatNotes =
+    "\nFormats (--format): listing (the square as the desktop program shows it), csv (a row\n"
+    "per cell: row, column, symbol), wide-csv (a row per row of the square: row, column_1,\n"
+    "column_2, ...), json, trials-json (an array of rows, each an array of\n"
+    "{\"row\",\"column\",\"symbol\"}) and xlsx (sheets Long, Wide and About). --bom starts\n"
+    "CSV output with a UTF-8 byte-order mark, for Excel. With --output, a listing or CSV\n"
+    "says on standard error how to make it again: \"seed: S\" and \"command: ...\".\n\n";
+
+// The formats, for the help of the designs with variables.
+constexpr const char* kFormatNotes =
+    "\nFormats (--format):\n"
+    "  listing: the listing the desktop program shows; saved, it is read by check.\n"
+    "  csv: the long table, a row per participant and position (between subjects: per\n"
+    "    participant): participant, ..., position, condition, then the levels or labels.\n"
+    "  wide-csv: a row per participant: participant, the between variables, then\n"
+    "    position_1, position_2, ...: the condition there, its labels joined by \"_\"\n"
+    "    (low_read) where its variables have labels, its number otherwise.\n"
+    "  json: the parameters (with \"levelLabels\"), seed, version and the design.\n"
+    "  trials-json: an array of participants, each an array of trials in order, e.g.\n"
+    "    [[{\"participant\":1,\"position\":1,\"condition\":3,\"Time\":\"late\"},...],...],\n"
+    "    ready to be a jsPsych or lab.js timeline.\n"
+    "  xlsx: an Excel workbook: the long table on the sheet Long, the wide one on Wide\n"
+    "    (beyond 1048576 rows a table goes on over Long 2, ...), and About: program,\n"
+    "    version, kind, seed, method or order, the parameters and the command line.\n"
+    "Column names are used as typed; two alike, or one equal to a built-in column\n"
+    "(participant, position, condition, position_N), are refused. --safe-names makes\n"
+    "them letters, digits and underscores (Task type -> Task_type, Größe -> Groesse,\n"
+    "1st -> v1st), numbers repeats (Dose, Dose_2) and says on standard error what changed.\n"
+    "--per-participant DIR writes participant_001.csv, ... (or .xlsx with --format xlsx),\n"
+    "each that participant's trials in order with safe names, and design.json, into the\n"
+    "new or empty folder DIR, which appears only when all of it is written.\n"
+    "--bom starts CSV output with a UTF-8 byte-order mark, which Excel needs.\n"
+    "With --output, a listing, CSV or trial list says on standard error how to make it\n"
+    "again: \"seed: S\" and \"command: vexmo-cli ...\".\n\n";
 
 constexpr std::array<Command, 4> kCommands{{
     {"between-subjects", DesignKind::BetweenSubjects,
      "Every participant gets one condition (one combination of levels); participants are "
      "assigned to the conditions at random, the same number to each.",
-     "A variable may have more than 2 levels only while the participants per condition\n"
-     "times the product of the levels, later variables counted at 2, stay below 10000.\n"
+     "A variable may have more than {lowest} levels only while the participants per condition\n"
+     "times the product of the levels, later variables counted at {lowest}, stay below {limit}.\n"
      "CSV columns: participant, then one per variable (the participant's level).\n",
      "vexmo-cli between-subjects --participants 10 --variable Dose=3 --variable Noise=2 "
      "--seed 42"},
     {"within-subjects", DesignKind::WithinSubjects,
      "Every participant goes through every condition, by default each in an independent "
      "random order; --order latin or balanced counterbalances the orders instead.",
-     "A variable may have more than 2 levels only while the product of the levels, later\n"
-     "variables counted at 2, stays below 10000.\n"
+     "A variable may have more than {lowest} levels only while the product of the levels, later\n"
+     "variables counted at {lowest}, stays below {limit}.\n"
      "CSV columns: participant, position, condition, then one per variable (the level of\n"
      "that condition); one row per participant and position.\n",
      "vexmo-cli within-subjects --participants 12 --variable Time=2 --variable \"Task type=3\" "
@@ -58,22 +99,49 @@ constexpr std::array<Command, 4> kCommands{{
     {"split-plot", DesignKind::SplitPlot,
      "Participants are assigned at random to the combinations of the between-subject "
      "variables, and each gets a random order of the within-subject conditions.",
-     "A between variable may have more than 2 levels only while the participants per\n"
-     "condition times the product of the between levels, later ones counted at 2, stay\n"
-     "below 10000; a within variable likewise, without the participants.\n"
+     "A between variable may have more than {lowest} levels only while the participants per\n"
+     "condition times the product of the between levels, later ones counted at {lowest}, stay\n"
+     "below {limit}; a within variable likewise, without the participants.\n"
      "CSV columns: participant, one per between variable, position, condition, one per\n"
      "within variable (names empty: BV1, ..., WV1, ...); a row per participant and position.\n",
      "vexmo-cli split-plot --participants 5 --between Group=2 --within Time=2 --within Task=2 "
      "--seed 42"},
     {"latin-square", DesignKind::LatinSquare,
-     "A Latin square of order 2 to 500, shown in letters or numbers: by default a cyclic "
+     "A Latin square of order {sizes}, shown in letters or numbers: by default a cyclic "
      "square with its columns and rows in random order; --method uniform or balanced draws "
      "it otherwise.",
-     "Letters are the default up to size 26, numbers above it.\n"
+     "Letters are the default up to size {letters}, numbers above it.\n"
      "CSV columns: row, column, symbol; one row per cell of the square (a balanced square\n"
      "of odd size has 2 x size rows).\n",
      "vexmo-cli latin-square --size 4 --symbols letters --seed 42"},
 }};
+
+std::string rangeText(CountRange range)
+{
+    return std::to_string(range.low) + " to " + std::to_string(range.high);
+}
+
+// A help text with the limits of the design put in: {levels}, {variables},
+// {perCondition}, {inAll}, {sizes}, {letters}, {lowest} and {limit}.
+std::string withLimits(std::string_view text)
+{
+    const std::pair<std::string_view, std::string> values[] = {
+        {"{levels}", rangeText(kDesignLimits.levels)},
+        {"{variables}", rangeText(kDesignLimits.variables)},
+        {"{perCondition}", rangeText(kDesignLimits.participantsPerCondition)},
+        {"{inAll}", rangeText(kDesignLimits.participantsInAll)},
+        {"{sizes}", rangeText(kDesignLimits.squareSize)},
+        {"{letters}", std::to_string(kDesignLimits.largestLetterSquare)},
+        {"{lowest}", std::to_string(kDesignLimits.levels.low)},
+        {"{limit}", std::to_string(static_cast<int>(kDesignLimits.levelProduct))}};
+    std::string result(text);
+    for (const auto& [token, value] : values) {
+        for (std::size_t at = result.find(token); at != std::string::npos;
+             at = result.find(token, at + value.size()))
+            result.replace(at, token.size(), value);
+    }
+    return result;
+}
 
 // CLI11 does not wrap long texts; it indents the lines of a text that holds line breaks.
 std::string wrapped(std::string_view text, std::size_t width)
@@ -187,8 +255,16 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+    std::vector<std::string> total;
+    std::vector<std::string> strata;
+    std::vector<std::string> blockSizes;
+    std::vector<std::string> perParticipant;
+    bool safeNames = false;
+    bool byteOrderMark = false;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 11> all() const
+    AllocationOptionValues allocation() const { return {participants, total, strata, blockSizes}; }
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 15> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -200,14 +276,18 @@ struct RawOptions
                  {"--order", &order},
                  {"--seed", &seed},
                  {"--output", &output},
-                 {"--format", &format}}};
+                 {"--format", &format},
+                 {"--total", &total},
+                 {"--stratum", &strata},
+                 {"--block-sizes", &blockSizes},
+                 {"--per-participant", &perParticipant}}};
     }
 };
 
 CLI::Option* addValueOption(CLI::App* app, const char* name, std::vector<std::string>& values,
                             const char* typeName, const std::string& description)
 {
-    return app->add_option(name, values, wrapped(description, kDescriptionWidth))
+    return app->add_option(name, values, wrapped(withLimits(description), kDescriptionWidth))
         ->type_name(typeName)
         ->expected(1)
         ->allow_extra_args(false)
@@ -222,16 +302,30 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
     addValueOption(app, "--output", raw.output, "FILE",
                    "Write to FILE instead of standard output; FILE is replaced only when the "
                    "whole output has been written.");
-    addValueOption(app, "--format", raw.format, "listing|csv|json",
-                   "listing (default): the listing the desktop program shows; csv: a table "
-                   "with a header row; json: parameters, seed and design.");
+    addValueOption(app, "--format", raw.format, "listing|csv|wide-csv|json|trials-json|xlsx",
+                   "listing (default): the listing the desktop program shows; csv: the long "
+                   "table, a row per trial; wide-csv: a row per participant; json: "
+                   "parameters, seed and design; trials-json: an array of trial lists; xlsx: "
+                   "an Excel workbook (see below).");
+    app->add_flag("--safe-names", raw.safeNames,
+                  wrapped("Column names of letters, digits and underscores, unique (for "
+                          "PsychoPy, OpenSesame, R, SPSS); says which it changed.",
+                          kDescriptionWidth));
+    addValueOption(app, "--per-participant", raw.perParticipant, "DIR",
+                   "One conditions file per participant into the new or empty folder DIR "
+                   "(csv, or xlsx with --format xlsx), and design.json.");
+    app->add_flag(
+        "--bom", raw.byteOrderMark,
+        wrapped("Start CSV output with a UTF-8 byte-order mark, for Excel.", kDescriptionWidth));
     app->set_version_flag("--version", versionText(), "Show the version and exit.");
 }
 
 std::string commandFooter(const Command& command)
 {
-    std::string footer = command.designType == DesignKind::LatinSquare ? "" : kVariableNotes;
-    footer += command.notes;
+    const bool square = command.designType == DesignKind::LatinSquare;
+    std::string footer = square ? "" : withLimits(kVariableNotes);
+    footer += withLimits(command.notes);
+    footer += square ? kSquareFormatNotes : kFormatNotes;
     footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
     if (command.designType == DesignKind::LatinSquare) {
         footer += "Methods (--method), and when to use which:\n";
@@ -239,7 +333,8 @@ std::string commandFooter(const Command& command)
         footer += "JSON records a method other than cyclic as \"method\" in \"parameters\".\n\n";
         footer += std::string("Examples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli latin-square --size 6 --method uniform --seed 42\n"
-                  "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n";
+                  "  vexmo-cli latin-square --size 5 --method balanced --format csv --seed 42\n"
+                  "  vexmo-cli latin-square --size 6 --format wide-csv --seed 42\n";
     } else if (command.designType == DesignKind::WithinSubjects) {
         footer += "Orders (--order), and when to use which:\n";
         footer += indentedParagraphs(WithinSubjectsOrderHelp());
@@ -249,9 +344,24 @@ std::string commandFooter(const Command& command)
         footer += "  vexmo-cli within-subjects --participants 12 --variable Drug=4 --order latin "
                   "--seed 42\n"
                   "  vexmo-cli within-subjects --participants 10 --variable Drug=5 --order "
-                  "balanced --seed 42\n";
+                  "balanced --seed 42\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=early,late "
+                  "--variable \"Task type=read,write\" --safe-names --per-participant "
+                  "conditions --seed 42\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=early,late "
+                  "--format trials-json --seed 42 --output timeline.json\n"
+                  "  vexmo-cli within-subjects --participants 12 --variable Time=2 --variable "
+                  "Task=3 --format wide-csv --seed 42\n";
+    } else if (command.designType == DesignKind::BetweenSubjects) {
+        footer += kAllocationNotes;
+        footer += std::string("\nExamples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli between-subjects --participants 10 --variable Dose=low,medium,high "
+                  "--variable Noise=2 --format csv --bom --seed 42 --output groups.csv\n";
+        footer += kAllocationExamples;
     } else {
-        footer += std::string("Example:\n  ") + command.example + "\n";
+        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
+                  "--within Time=pre,post --format xlsx --seed 42 --output design.xlsx\n";
     }
     return footer;
 }
@@ -331,9 +441,20 @@ void readVariables(DesignParameters& design, VariableLoop loop,
         const std::string& value = values[static_cast<std::size_t>(i)];
         variables[static_cast<std::size_t>(i)] = parseVariable(option, value);
         const auto refusal = refusalAbout(
-            design, {DesignField::VariableLevels, DesignField::LevelsOffered}, loop, i + 1);
+            design,
+            {DesignField::LevelLabels, DesignField::VariableLevels, DesignField::LevelsOffered},
+            loop, i + 1);
         if (!refusal)
             continue;
+        if (refusal->field == DesignField::LevelLabels) {
+            const DesignVariable& variable = variables[static_cast<std::size_t>(i)];
+            const std::string who = variable.name.empty()
+                                        ? kind + std::string("variable ") + std::to_string(i + 1)
+                                        : quotedValue(variable.name);
+            throw usageError(std::string(option) + " " + quotedValue(value) + ": the labels of " +
+                             who + ": " +
+                             LevelLabelsProblem(variable.levelLabels).value_or(refusal->message));
+        }
         if (refusal->field == DesignField::VariableLevels)
             throw levelsError(option, value,
                               {static_cast<int>(refusal->low), static_cast<int>(refusal->high)});
@@ -361,7 +482,7 @@ DesignFormat readFormat(const std::vector<std::string>& values)
     if (const auto format = DesignFormatFromName(value))
         return *format;
     throw usageError("--format " + quotedValue(value) +
-                     ": the format must be listing, csv or json");
+                     ": the format must be listing, csv, wide-csv, json, trials-json or xlsx");
 }
 
 // --participants, as the design's kind counts them.
@@ -425,6 +546,92 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
     }
 }
 
+// The option and value that gave a variable, for messages: "--within \"Time=2\"".
+std::string variableOption(VariableLoop loop, int number, const RawOptions& raw)
+{
+    const char* option = loop == VariableLoop::Between  ? "--between"
+                         : loop == VariableLoop::Within ? "--within"
+                                                        : "--variable";
+    const std::vector<std::string>& values = loop == VariableLoop::Between  ? raw.between
+                                             : loop == VariableLoop::Within ? raw.within
+                                                                            : raw.variables;
+    return std::string(option) + " " + quotedValue(values.at(static_cast<std::size_t>(number - 1)));
+}
+
+// --safe-names, --bom and --per-participant, and what they allow together with the
+// format; the column names of the table formats.
+void readExportOptions(DesignRequest& request, const RawOptions& raw)
+{
+    const DesignFormat format = request.format;
+    const std::string formatName = raw.format.empty() ? "listing" : raw.format.front();
+    request.safeNames = raw.safeNames;
+    request.byteOrderMark = raw.byteOrderMark;
+    if (!raw.format.empty())
+        request.formatArguments = {"--format", formatName};
+    if (raw.safeNames)
+        request.formatArguments.push_back("--safe-names");
+    if (raw.byteOrderMark)
+        request.formatArguments.push_back("--bom");
+
+    if (request.design.IsAllocationList()) {
+        // Only these carry an allocation list's strata, sequence and blocks.
+        if (!raw.perParticipant.empty())
+            throw usageError("--per-participant: an allocation list is written whole, as a "
+                             "listing, csv or json, which keep its strata and blocks");
+        if (format != DesignFormat::Listing && format != DesignFormat::Csv &&
+            format != DesignFormat::Json)
+            throw usageError("--format " + quotedValue(formatName) +
+                             ": an allocation list is written as listing, csv or json, which "
+                             "keep its strata and blocks");
+    }
+    if (!raw.perParticipant.empty()) {
+        const std::string& folder = single(raw.perParticipant, "--per-participant");
+        if (folder.empty())
+            throw usageError("--per-participant \"\": give the name of the folder to write");
+        if (request.output) {
+            throw usageError("--per-participant writes a folder and --output a file; give one "
+                             "of them");
+        }
+        if (request.design.DesignType == DesignKind::LatinSquare) {
+            throw usageError("--per-participant: a Latin square has no participants to write a "
+                             "file for (within-subjects --order latin gives each participant a "
+                             "row of one)");
+        }
+        if (!raw.format.empty() && format != DesignFormat::Csv && format != DesignFormat::Xlsx) {
+            throw usageError("--per-participant writes csv or xlsx files, not " +
+                             quotedValue(formatName) + " (give --format csv or xlsx)");
+        }
+        // Conditions files are read by experiment software: always safe names.
+        request.format = format == DesignFormat::Xlsx ? DesignFormat::Xlsx : DesignFormat::Csv;
+        request.safeNames = true;
+        request.perParticipant = std::filesystem::path(folder);
+    }
+    const bool csv = request.format == DesignFormat::Csv || request.format == DesignFormat::WideCsv;
+    if (request.byteOrderMark && !csv) {
+        throw usageError("--bom: a byte-order mark starts CSV output (--format csv or wide-csv), "
+                         "not " +
+                         quotedValue(formatName));
+    }
+
+    const bool tables =
+        csv || request.format == DesignFormat::TrialsJson || request.format == DesignFormat::Xlsx;
+    if (!tables || request.safeNames)
+        return;
+    try {
+        ColumnsOf(request.design, ColumnNaming::AsTyped);
+    } catch (const ColumnNameError& error) {
+        const ColumnClash& clash = error.clash();
+        const std::string given = variableOption(clash.loop, clash.variable, raw);
+        if (clash.otherVariable == 0) {
+            throw usageError(given + " would be the column " + quotedValue(clash.column) +
+                             ", which the table has already; rename it or give --safe-names");
+        }
+        throw usageError(variableOption(clash.otherLoop, clash.otherVariable, raw) + " and " +
+                         given + " would both be the column " + quotedValue(clash.column) +
+                         "; rename one or give --safe-names");
+    }
+}
+
 DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 {
     DesignRequest request;
@@ -442,6 +649,13 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 
     switch (command.designType) {
     case DesignKind::BetweenSubjects:
+        if (AllocationAsked(raw.allocation())) {
+            ReadAllocationChoice(design, raw.allocation());
+            readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable",
+                          "");
+            ReadAllocation(design, raw.allocation());
+            break;
+        }
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         break;
@@ -472,6 +686,7 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
     // Whatever the options cannot tell alone, above all the size of the whole design.
     if (const auto refusals = ValidateDesign(design); !refusals.empty())
         throw usageError(refusals.front().message);
+    readExportOptions(request, raw);
     return request;
 }
 
@@ -506,22 +721,25 @@ struct Application
 
         for (std::size_t i = 0; i < kCommands.size(); ++i) {
             const Command& command = kCommands[i];
-            CLI::App* sub =
-                app.add_subcommand(command.name, wrapped(command.description, kDescriptionWidth));
+            CLI::App* sub = app.add_subcommand(
+                command.name, wrapped(withLimits(command.description), kDescriptionWidth));
             commands[i] = sub;
             switch (command.designType) {
             case DesignKind::BetweenSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Participants per condition, 1 to 100.");
+                               "Participants per condition, {perCondition}.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
-                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
+                addValueOption(sub, "--total", raw.total, "N", kTotalHelp);
+                addValueOption(sub, "--stratum", raw.strata, "NAME=SIZE", kStratumHelp);
+                addValueOption(sub, "--block-sizes", raw.blockSizes, "K[,K...]", kBlockSizesHelp);
                 break;
             case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Number of participants, 1 to 1000.");
+                               "Number of participants, {inAll}.");
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
-                               "A variable and its number of levels (2 to 10); give 1 to 10 "
+                               "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
                 addValueOption(sub, "--order", raw.order, "random|latin|balanced",
                                "random (default): an independent order per participant; latin "
@@ -530,19 +748,19 @@ struct Application
                 break;
             case DesignKind::SplitPlot:
                 addValueOption(sub, "--participants", raw.participants, "N",
-                               "Participants per between-subject condition, 1 to 100.");
+                               "Participants per between-subject condition, {perCondition}.");
                 addValueOption(sub, "--between", raw.between, "NAME=LEVELS",
-                               "A between-subject variable and its levels (2 to 10); 1 to 10 "
+                               "A between-subject variable and its levels ({levels}); {variables} "
                                "of them.");
                 addValueOption(sub, "--within", raw.within, "NAME=LEVELS",
-                               "A within-subject variable and its levels (2 to 10); 1 to 10 "
+                               "A within-subject variable and its levels ({levels}); {variables} "
                                "of them.");
                 break;
             case DesignKind::LatinSquare:
-                addValueOption(sub, "--size", raw.size, "N", "Order of the square, 2 to 500.");
+                addValueOption(sub, "--size", raw.size, "N", "Order of the square, {sizes}.");
                 addValueOption(sub, "--symbols", raw.symbols, "letters|numbers",
-                               "Letters (up to size 26, the default there) or numbers (the "
-                               "default above 26).");
+                               "Letters (up to size {letters}, the default there) or numbers (the "
+                               "default above {letters}).");
                 addValueOption(sub, "--method", raw.method, "cyclic|uniform|balanced",
                                "cyclic (default): shuffled cyclic square; uniform: any square "
                                "equally likely; balanced: Williams design (see below).");

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "design/DesignParameters.h"
 #include "generation/DesignWriters.h"
@@ -17,6 +19,13 @@ struct DesignRequest
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> output;
     DesignFormat format = DesignFormat::Listing;
+    bool safeNames = false;     // --safe-names: identifiers as column names
+    bool byteOrderMark = false; // --bom: CSV output starts with a UTF-8 byte-order mark
+    // --per-participant DIR: one conditions file per participant instead of the output.
+    std::optional<std::filesystem::path> perParticipant;
+    // The arguments that choose the output's form (--format ..., --safe-names, --bom),
+    // for the command line that regenerates it.
+    std::vector<std::string> formatArguments;
 };
 
 } // namespace vexmo::cli

@@ -174,12 +174,45 @@ DesignVariable parseVariable(std::string_view option, std::string_view value)
     if (!isValidUtf8(variable.name))
         throw usageError(prefixed(option, value) + "a variable name must be UTF-8 text");
 
+    const std::string_view levels = value.substr(equals + 1);
     std::uint64_t number = 0;
-    if (!parseDigits(value.substr(equals + 1), number))
-        throw levelsError(option, value, kDesignLimits.levels);
-    // Far beyond any range, and still an int.
-    variable.levels = static_cast<int>(std::min<std::uint64_t>(number, 1u << 30));
+    if (levels.empty() || parseDigits(levels, number)) {
+        if (levels.empty())
+            throw levelsError(option, value, kDesignLimits.levels);
+        // Far beyond any range, and still an int.
+        variable.levels = static_cast<int>(std::min<std::uint64_t>(number, 1u << 30));
+        return variable;
+    }
+    // Labels: the design's validation checks their number and form.
+    variable.levelLabels = splitLevelLabels(levels);
+    for (const std::string& label : variable.levelLabels) {
+        if (!isValidUtf8(label))
+            throw usageError(prefixed(option, value) + "a level label must be UTF-8 text");
+    }
+    variable.levels = static_cast<int>(variable.levelLabels.size());
     return variable;
+}
+
+std::vector<std::string> splitLevelLabels(std::string_view text)
+{
+    std::vector<std::string> labels(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == ',' || text[i + 1] == '\\')) {
+            labels.back() += text[++i];
+        } else if (c == ',') {
+            labels.emplace_back();
+        } else {
+            labels.back() += c;
+        }
+    }
+    // "low, medium, high" as typed after the commas.
+    for (std::string& label : labels) {
+        const std::size_t first = label.find_first_not_of(" \t");
+        const std::size_t last = label.find_last_not_of(" \t");
+        label = first == std::string::npos ? std::string() : label.substr(first, last - first + 1);
+    }
+    return labels;
 }
 
 } // namespace vexmo::cli

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliError.h"
 #include "design/DesignLimits.h"
@@ -26,9 +27,15 @@ CliError countError(std::string_view option, std::string_view value, std::string
 std::uint64_t parseSeed(std::string_view option, std::string_view value);
 
 // NAME=LEVELS, split at the last "=": the name may be empty and hold blanks, commas,
-// "=" and any UTF-8, but no line break; LEVELS is a whole number (its range is the
-// design's to check: levelsError).
+// "=" and any UTF-8, but no line break. LEVELS is a whole number (its range is the
+// design's to check: levelsError), or the levels' labels separated by commas, which
+// the design's validation checks (LevelLabels.h).
 DesignVariable parseVariable(std::string_view option, std::string_view value);
+
+// LABEL,LABEL,...: "\," is a comma and "\\" a backslash inside a label, any other
+// backslash is itself; blanks around a label are dropped. A label cannot hold "=",
+// since NAME=LEVELS splits at the last one.
+std::vector<std::string> splitLevelLabels(std::string_view text);
 
 // The usage error for a variable whose level count is out of `allowed`.
 CliError levelsError(std::string_view option, std::string_view value, CountRange allowed);

@@ -35,6 +35,9 @@ public:
     void writeFrom(int descriptor, std::string_view shownName);
     void commit();
 
+    // Whether the output replaces a file (not standard output, not a device).
+    bool isFile() const { return m_replaceTarget; }
+
 private:
     void checkTarget();
     void makeTemporaryFile();

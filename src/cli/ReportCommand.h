@@ -30,8 +30,4 @@ struct ReportRequest
 // anything is written; nothing half-written is ever left.
 void WriteReport(const ReportRequest& request);
 
-// Reads a file named on the command line whole, refusing what cannot be a design file of
-// Vexmo's by its size.
-std::string ReadDesignFile(const std::string& name);
-
 } // namespace vexmo::cli

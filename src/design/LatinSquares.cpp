@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "design/CounterbalancedOrders.h"
+#include "design/DesignLimits.h"
 #include "design/RandomSource.h"
 #include "design/RandomizeOrder.h"
 #include "platform/Yield.h"
@@ -36,7 +37,7 @@ namespace {
 class IncidenceCube
 {
 public:
-    static constexpr int kLargestOrder = 500;
+    static constexpr int kLargestOrder = kDesignLimits.squareSize.high;
 
     explicit IncidenceCube(int n)
         : m_n(static_cast<std::size_t>(n)), m_table(new std::uint16_t[3 * kStride])
@@ -325,8 +326,9 @@ std::uint64_t UniformLatinSquareMoves(int n)
     // intercalates (2 x 2 subsquares, none at the start for odd n) after 0.5 units.
     // We run twenty times the slower, 40 units, and at least 1000 moves for the small
     // orders, where the chi-square tests of orders 3 and 4 check the result. Order 500
-    // then makes 124,000 moves from proper squares, 62 million moves in all, in
-    // about 2.5 s.
+    // then makes 124,000 moves from proper squares, 62 million moves in all; a move
+    // costs a dependent read of the tables (1.5 MB, more than a core's cache), so
+    // about 20 to 30 ns.
     const double size = n;
     const double moves = 40.0 * size * std::log(size);
     return std::max<std::uint64_t>(1000, static_cast<std::uint64_t>(moves));

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
+#include "generation/DesignExports.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
 #include "generation/NumberTable.h"
 #include "generation/TextBlock.h"
+#include "platform/Yield.h"
 
 namespace vexmo {
 
@@ -198,6 +201,22 @@ std::string CsvField(std::string_view text)
 
 void WriteCsv(const GeneratedDesign& design, TextSink& out)
 {
+    const DesignParameters& p = design.parameters;
+    if (p.IsAllocationList()) {
+        WriteAllocationCsv(design, out);
+        return;
+    }
+    const auto labelled = [](const std::vector<DesignVariable>& variables) {
+        return std::any_of(variables.begin(), variables.end(),
+                           [](const DesignVariable& v) { return !v.levelLabels.empty(); });
+    };
+    // Labels take the exports' general table writer; numbers alone this faster one.
+    if (labelled(p.GroupVariables()) || labelled(p.ConditionVariables())) {
+        Yield yield;
+        WriteCsvRows(design, ColumnsOf(p, ColumnNaming::AsTyped), 0, design.rowCount(), true,
+                     out, yield);
+        return;
+    }
     CsvWriter(design, out).write();
 }
 

@@ -1,5 +1,10 @@
 #include "generation/DesignWriters.h"
 
+#include <stdexcept>
+
+#include "generation/DesignExports.h"
+#include "generation/GeneratedDesign.h"
+
 namespace vexmo {
 
 std::optional<DesignFormat> DesignFormatFromName(std::string_view name)
@@ -10,6 +15,12 @@ std::optional<DesignFormat> DesignFormatFromName(std::string_view name)
         return DesignFormat::Csv;
     if (name == "json")
         return DesignFormat::Json;
+    if (name == "wide-csv")
+        return DesignFormat::WideCsv;
+    if (name == "trials-json")
+        return DesignFormat::TrialsJson;
+    if (name == "xlsx")
+        return DesignFormat::Xlsx;
     return std::nullopt;
 }
 
@@ -26,6 +37,14 @@ void WriteDesign(DesignFormat format, const GeneratedDesign& design, const Rende
     case DesignFormat::Json:
         WriteJson(design, info, out);
         break;
+    case DesignFormat::WideCsv:
+        WriteWideCsv(design, ColumnsOf(design.parameters, ColumnNaming::AsTyped), out, yield);
+        break;
+    case DesignFormat::TrialsJson:
+        WriteTrialsJson(design, ColumnsOf(design.parameters, ColumnNaming::AsTyped), out, yield);
+        break;
+    case DesignFormat::Xlsx:
+        throw std::invalid_argument("a workbook is written to a file, not as text");
     }
 }
 

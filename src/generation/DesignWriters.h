@@ -34,9 +34,12 @@ private:
 // The formats a design is rendered in.
 enum class DesignFormat
 {
-    Listing, // the plain-text listing the output window shows (CR LF)
-    Csv,     // a tidy table, RFC 4180, UTF-8
-    Json,    // parameters, seed, program version and the design
+    Listing,    // the plain-text listing the output window shows (CR LF)
+    Csv,        // a tidy table, RFC 4180, UTF-8
+    Json,       // parameters, seed, program version and the design
+    WideCsv,    // one row per participant, the conditions in the order of the positions
+    TrialsJson, // an array of participants, each an array of trial objects
+    Xlsx,       // an Excel workbook: long and wide tables and "About" (WriteWorkbook)
 };
 
 std::optional<DesignFormat> DesignFormatFromName(std::string_view name);
@@ -64,7 +67,9 @@ std::string CsvField(std::string_view text);
 // the seed, every parameter, the listing's title and the design.
 void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& out);
 
-// Any of the above by format.
+// Any of the above by format, the variables' columns named as typed (WideCsv and
+// TrialsJson: DesignExports.h); a workbook is no text (WriteWorkbook) and is refused
+// with std::invalid_argument.
 void WriteDesign(DesignFormat format, const GeneratedDesign& design, const RenderInfo& info,
                  TextSink& out, Yield& yield);
 

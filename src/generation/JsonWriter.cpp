@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationJson.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/NumberTable.h"
@@ -20,12 +21,22 @@ Json variablesJson(const std::vector<DesignVariable>& variables, const char* pre
     Json list = Json::array();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         const int number = static_cast<int>(i + 1);
-        list.push_back({{"name", variables[i].name},
-                        {"column", ColumnName(prefix, number, variables[i])},
-                        {"label", VariableLabel(prefix, number, variables[i].name)},
-                        {"levels", variables[i].levels}});
+        Json variable = {{"name", variables[i].name},
+                         {"column", ColumnName(prefix, number, variables[i])},
+                         {"label", VariableLabel(prefix, number, variables[i].name)},
+                         {"levels", variables[i].levels}};
+        // Only where given, so that a design without labels reads as it always did.
+        if (!variables[i].levelLabels.empty())
+            variable["levelLabels"] = variables[i].levelLabels;
+        list.push_back(std::move(variable));
     }
     return list;
+}
+
+bool labelled(const std::vector<DesignVariable>& variables)
+{
+    return std::any_of(variables.begin(), variables.end(),
+                       [](const DesignVariable& v) { return !v.levelLabels.empty(); });
 }
 
 // The document is written as it is serialised, in order, without being held whole: its
@@ -61,6 +72,24 @@ public:
         to[-1] = ']';
         m_out.done(to);
     }
+    // The levels of `variables`, each its label where the variable has labels.
+    void levels(const std::uint16_t* values, const std::vector<DesignVariable>& variables)
+    {
+        if (!labelled(variables)) {
+            array(values, variables.size());
+            return;
+        }
+        text("[");
+        for (std::size_t v = 0; v < variables.size(); ++v) {
+            if (v > 0)
+                text(",");
+            if (variables[v].levelLabels.empty())
+                value(Json(values[v]));
+            else
+                value(Json(variables[v].levelLabels[values[v] - 1u]));
+        }
+        text("]");
+    }
     void flush() { m_out.flush(); }
 
 private:
@@ -68,7 +97,8 @@ private:
     NumberTable m_numbers;
 };
 
-void conditionsJson(JsonStream& out, const CellMatrix& key)
+void conditionsJson(JsonStream& out, const CellMatrix& key,
+                    const std::vector<DesignVariable>& variables)
 {
     std::vector<std::uint16_t> levels(key.rows());
     out.text("[");
@@ -79,7 +109,7 @@ void conditionsJson(JsonStream& out, const CellMatrix& key)
         out.key("condition", true);
         out.value(Json(c + 1));
         out.key("levels");
-        out.array(levels.data(), levels.size());
+        out.levels(levels.data(), variables);
         out.text("}");
     }
     out.text("]");
@@ -96,7 +126,7 @@ void participantsJson(JsonStream& out, const GeneratedDesign& design)
         out.value(Json(p + 1));
         if (!groups.empty()) {
             out.key("levels");
-            out.array(groups.row(p), groups.columns());
+            out.levels(groups.row(p), design.parameters.GroupVariables());
         }
         if (!orders.empty()) {
             out.key("order");
@@ -136,6 +166,10 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     Json parameters;
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            parameters = AllocationParametersJson(design, variablesJson(p.Variables, "V"));
+            break;
+        }
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
                       {"variables", variablesJson(p.Variables, "V")},
                       {"numberOfConditions", p.NumberOfConditions()},
@@ -190,18 +224,29 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     out.text("{");
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            // At most 10000 participants: held whole, dumped member by member.
+            const Json body = AllocationDesignJson(design);
+            bool first = true;
+            for (const auto& [name, member] : body.items()) {
+                out.key(name, first);
+                out.value(member);
+                first = false;
+            }
+            break;
+        }
         out.key("participants", true);
         participantsJson(out, design);
         break;
     case DesignKind::WithinSubjects:
         out.key("conditions", true);
-        conditionsJson(out, design.conditionLevels);
+        conditionsJson(out, design.conditionLevels, p.ConditionVariables());
         out.key("participants");
         participantsJson(out, design);
         break;
     case DesignKind::SplitPlot:
         out.key("withinConditions", true);
-        conditionsJson(out, design.conditionLevels);
+        conditionsJson(out, design.conditionLevels, p.ConditionVariables());
         out.key("participants");
         participantsJson(out, design);
         break;

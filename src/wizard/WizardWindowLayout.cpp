@@ -24,7 +24,6 @@ namespace {
 
 // Room that stays free where a text grows: between rows, beside a label, at the edges.
 constexpr int kLabelGap = 4;
-constexpr int kFrameInnerMargin = 120;
 constexpr int kColumnGap = 105;
 constexpr int kButtonGap = 105;
 constexpr int kEdgeMargin = 3;
@@ -47,18 +46,24 @@ int titleBottom(const QGroupBox* frame)
         .bottom();
 }
 
-// The height a control needs for its text, at least the height it was given.
+// The height a control needs for its text, at least the height it was given: a label
+// its line, an option its indicator or line (the style's two pixels of focus frame may
+// overhang), a field or button its line inside its frame.
 int neededHeight(const QWidget* control)
 {
+    int needed = control->fontMetrics().height() + 6;
     if (qobject_cast<const QLabel*>(control))
-        return std::max(control->height(), control->fontMetrics().height());
-    return std::max(control->height(), control->sizeHint().height());
+        needed = control->fontMetrics().height();
+    else if (qobject_cast<const QRadioButton*>(control))
+        needed = control->sizeHint().height() - 2;
+    return std::max(control->height(), needed);
 }
 
 // Lays out one frame's rows afresh: a row (a label with its field, or one option)
 // starts where it was given or below the row before it, whichever is lower, and is as
 // high as its tallest control needs; a field starts after the longest label of the
-// frame. Returns the size the frame's contents need.
+// frame. Returns the size the frame needs: its own, grown by as much as its contents
+// grew past where they were given to end.
 QSize fitFrameContents(QGroupBox* frame)
 {
     std::map<int, std::vector<QWidget*>> rows;
@@ -80,7 +85,8 @@ QSize fitFrameContents(QGroupBox* frame)
     // The caption may be taller than the room the first row leaves above it.
     int previousBottom = titleBottom(frame) + 1;
     int previousGivenBottom = rows.begin()->first;
-    QSize needed;
+    QRect given;
+    QRect fitted;
     for (auto& [givenTop, controls] : rows) {
         int givenHeight = 0;
         int height = 0;
@@ -90,6 +96,7 @@ QSize fitFrameContents(QGroupBox* frame)
         }
         const int top = std::max(givenTop, previousBottom + (givenTop - previousGivenBottom));
         for (QWidget* control : controls) {
+            given |= control->geometry();
             QRect place = control->geometry();
             place.moveTop(top);
             place.setHeight(qobject_cast<QLabel*>(control)
@@ -104,12 +111,13 @@ QSize fitFrameContents(QGroupBox* frame)
                     place.setWidth(std::max(place.width(), control->sizeHint().width()));
             }
             control->setGeometry(place);
-            needed = needed.expandedTo(QSize(place.right() + 1, place.bottom() + 1));
+            fitted |= place;
         }
         previousBottom = top + height;
         previousGivenBottom = givenTop + givenHeight;
     }
-    return needed + QSize(twips(kFrameInnerMargin), twips(kFrameInnerMargin));
+    return frame->size() + QSize(std::max(0, fitted.right() - given.right()),
+                                 std::max(0, fitted.bottom() - given.bottom()));
 }
 
 } // namespace
@@ -163,7 +171,7 @@ void WizardWindow::fitToFonts()
         QStringList captions{button->text()};
         if (button == m_nextButton)
             captions << QStringLiteral("&Finish");
-        int width = std::max(button->width(), button->sizeHint().width());
+        int width = button->width();
         for (const QString& caption : captions)
             width = std::max(width, textWidth(button, caption) + 16);
         button->setGeometry(buttonLeft, buttonTop, width, neededHeight(button));

@@ -88,6 +88,10 @@ class Design:
         return args
 
 
+# What vexmo-cli says on standard error after writing a listing or table to a file.
+PROVENANCE = "seed: {seed}\ncommand: {command}\n"
+
+
 def condition_levels(counts, c):
     """Levels of combination c (from 0), the first variable changing slowest."""
     return tuple(c // math.prod(counts[v + 1:]) % counts[v] + 1 for v in range(len(counts)))
@@ -396,7 +400,9 @@ class LevelLimit(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "largest.txt")
             status, out, err = run(design.args(seed=1, output=path))
-            self.assertEqual((status, out, err), (0, b"", b""))
+            self.assertEqual((status, out), (0, b""))
+            self.assertEqual(err.decode(), PROVENANCE.format(
+                seed=1, command=shlex.join(["vexmo-cli"] + design.args(seed=1, output=path))))
             with open(path, "rb") as listing:
                 lines = listing.read().split(b"\r\n")
             self.assertEqual(len(lines), 3 + 5 + 1 + 5 + 1000 + 1)
@@ -548,7 +554,8 @@ BAD_COMMAND_LINES = {
     "seed in hexadecimal": (LATIN + ["--seed", "0x10"] + K, None, 2, r'--seed "0x10"'),
     "empty seed": (LATIN + ["--seed", ""] + K, None, 2, r'--seed ""'),
     "unknown format": (LATIN + ["--format", "xml"] + K, None, 2,
-                       r'--format "xml": the format must be listing, csv or json'),
+                       r'--format "xml": the format must be listing, csv, wide-csv, json, '
+                       r'trials-json or xlsx'),
     "empty output name": (LATIN + ["--output="], None, 2, r"--output needs a value"),
     "output folder that does not exist": (LATIN + ["--output", "missing/design.txt"], None, 1,
                                           r'cannot write "missing/design.txt": the folder '
@@ -730,9 +737,13 @@ class OutputFile(unittest.TestCase):
     def test_the_file_holds_exactly_what_standard_output_shows(self):
         for fmt in ("listing", "csv", "json"):
             with self.subTest(fmt):
-                status, out, err = run(self.design.args(seed=5, fmt=fmt, output=f"out.{fmt}"),
-                                       cwd=self.folder)
-                self.assertEqual((status, out, err), (0, b"", b""))
+                args = self.design.args(seed=5, fmt=fmt, output=f"out.{fmt}")
+                status, out, err = run(args, cwd=self.folder)
+                self.assertEqual((status, out), (0, b""))
+                # A listing or table says on standard error how to make it again; JSON
+                # says so itself.
+                self.assertEqual(err.decode(), "" if fmt == "json" else PROVENANCE.format(
+                    seed=5, command=shlex.join(["vexmo-cli"] + args)))
                 with open(self.path(f"out.{fmt}"), "rb") as written:
                     self.assertEqual(written.read(), run(self.design.args(seed=5, fmt=fmt))[1])
         self.assertEqual(sorted(os.listdir(self.folder)), ["out.csv", "out.json", "out.listing"],
@@ -1099,7 +1110,8 @@ class Warning(unittest.TestCase):
             status, out, err = run(design.args(output="design.txt"), cwd=folder)
             self.assertEqual((status, out), (0, b""))
             self.assertRegex(err.decode(), r"^vexmo-cli: warning: 5 participants .*\n"
-                                           r"seed: \d+\n$")
+                                           r"seed: \d+\ncommand: vexmo-cli within-subjects "
+                                           r".* --output design.txt\n$")
             with open(os.path.join(folder, "design.txt"), "rb") as written:
                 check_listing(self, design, written.read())
 
@@ -1136,14 +1148,19 @@ class Help(unittest.TestCase):
                     run(["latin-square", "--size", "4", "--output", args[1]], cwd=folder)
                 with self.subTest(example):
                     status, out, err = run(args, cwd=folder)
-                    self.assertEqual((status, err), (0, b""))
+                    self.assertEqual(status, 0, err)
+                    # Only what an example asks for: the names it made safe, and how to
+                    # make a file again.
+                    self.assertRegex(err.decode(), r"^(vexmo-cli: --safe-names: .*\n)?"
+                                                   r"(seed: \d+\ncommand: vexmo-cli .*\n)?$")
                     if args[0] == "check":
                         self.assertRegex(out.decode(), r"^[0-9 x]+ [A-Za-z ]+ Design: a ")
-                    elif "--output" in args:
+                    elif "--output" in args or "--per-participant" in args:
                         self.assertEqual(out, b"")
                     elif "--format" not in args:
                         self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design"
-                                                       r"( in [A-Za-z ]+ Orders)?\r\n\r\n")
+                                                       r"( in [A-Za-z ]+ (Orders|Randomization|Blocks))?"
+                                                       r"\r\n\r\n")
 
     def test_help_says_when_to_use_each_method_and_order(self):
         for kind, option, names in (("latin-square", "--method", ("cyclic", "uniform", "balanced")),

@@ -247,15 +247,15 @@ void DesktopFaultsTest::aSplitPlotTooLargeToHoldIsRefusedBeforeMemoryIsTaken()
 
 void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce_data()
 {
-    // Each phase at its first yield, and the two long ones (a few hundred milliseconds
-    // each) when they are well under way.
+    // Each phase at its first yield, and the two long ones when they are well under way:
+    // a few rounds of events later, which does not depend on how fast the machine is.
     QTest::addColumn<QString>("phase");
-    QTest::addColumn<int>("intoPhase"); // milliseconds
+    QTest::addColumn<int>("intoPhase"); // rounds of events seen in the phase before Exit
     QTest::addRow("as the design is laid out") << "Generating Design..." << 0;
     QTest::addRow("as the columns are shuffled") << "Randomizing Columns..." << 0;
-    QTest::addRow("well into the shuffle") << "Randomizing Columns..." << 50;
+    QTest::addRow("well into the shuffle") << "Randomizing Columns..." << 1;
     QTest::addRow("as the listing is written") << "Formating Output..." << 0;
-    QTest::addRow("well into the listing") << "Formating Output..." << 50;
+    QTest::addRow("well into the listing") << "Formating Output..." << 1;
 }
 
 void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
@@ -268,7 +268,7 @@ void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
     enterLargestWithinDesign(f);
 
     // The click comes as the user's would: an event taken while the generator yields.
-    QElapsedTimer sincePhase;
+    int roundsInPhase = 0;
     QElapsedTimer sinceExit;
     qint64 endedAfter = -1;
     connect(f.program.get(), &DesktopProgram::programEnded, this,
@@ -278,9 +278,7 @@ void DesktopFaultsTest::exitInTheLargestGenerationEndsTheProgramAtOnce()
     connect(&watcher, &QTimer::timeout, this, [&] {
         if (sinceExit.isValid() || f.wizard().statusText() != phase)
             return;
-        if (!sincePhase.isValid())
-            sincePhase.start();
-        if (sincePhase.elapsed() < intoPhase)
+        if (roundsInPhase++ < intoPhase)
             return;
         sinceExit.start();
         QTest::mouseClick(f.button("cmdCancel"), Qt::LeftButton);

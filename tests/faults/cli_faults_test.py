@@ -36,6 +36,8 @@ NAMESPACE_PROBLEM = None  # why full-disk cases cannot run here, or None
 SANITIZED = os.environ.get("VEXMO_SANITIZED") == "1"
 
 OWN_FILE = b"the researcher's own file\r\n"
+# All that standard error holds after a listing written with --output: how to make it again.
+PROVENANCE = r"^seed: \d+\ncommand: vexmo-cli .* --output {name}\n$"
 LARGEST_WITHIN = Design("within-subjects", 1000, variables_of(5, first=[10, 10, 7, 7, 2]))
 TOO_LARGE_SPLIT_PLOT = Design("split-plot", 100, between=variables_of(10),
                               within=variables_of(5, first=[10, 10, 7, 7, 2]))
@@ -44,7 +46,8 @@ MEDIUM_DESIGNS = {
     "between subjects": Design("between-subjects", 100, variables_of(5, first=[6])),
     "within subjects": Design("within-subjects", 300, variables_of(2, first=[10, 10])),
     "split plot": Design("split-plot", 100, between=variables_of(2),
-                         within=variables_of(2, first=[10, 10])),
+                         within=[("W" + name, levels)
+                                 for name, levels in variables_of(2, first=[10, 10])]),
     "Latin square": Design("latin-square", size=200),
 }
 
@@ -306,7 +309,9 @@ class UserFilesSurvive(Fixture):
             with self.subTest(output=name):
                 status, out, err = run(design.args(seed=3, output="design.txt"),
                                        cwd=self.work, env={"TMPDIR": self.work})
-                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual((status, out), (0, b""))
+                # Only how to make the file again.
+                self.assertRegex(err.decode(), PROVENANCE.format(name="design.txt"))
                 self.assertEqual(sorted(os.listdir(self.work)),
                                  sorted(("design.txt", "keep.txt") + self.NAMES))
                 for kept in self.NAMES:
@@ -379,7 +384,8 @@ class StreamEnds(Fixture):
         wait_for(lambda: os.listdir(self.tmp), "the private folder")
         process.send_signal(signal.SIGHUP)
         _, err = process.communicate(timeout=120)
-        self.assertEqual((process.returncode, err), (0, b""))
+        self.assertEqual(process.returncode, 0)
+        self.assertRegex(err.decode(), PROVENANCE.format(name=re.escape(target)))
         with open(target, "rb") as written:
             self.assertEqual(written.read(), run(design.args(seed=1))[1])
         self.assertEqual(os.listdir(self.tmp), [])
@@ -577,7 +583,8 @@ class ReadOnlyTargets(Fixture):
             with self.subTest(case=case):
                 path = self.place("design.txt", mode, owner=owner, group=group)
                 status, out, err = self.run_as_user(design.args(seed=1, output="design.txt"))
-                self.assertEqual((status, out, err), (0, b"", b""))
+                self.assertEqual((status, out), (0, b""))
+                self.assertRegex(err.decode(), PROVENANCE.format(name="design.txt"))
                 with open(path, "rb") as written:
                     self.assertEqual(written.read(), expected)
                 info = os.stat(path)

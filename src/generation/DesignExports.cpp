@@ -1,0 +1,505 @@
+#include "generation/DesignExports.h"
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <vector>
+
+#include "design/DesignParameters.h"
+#include "generation/AtomicFolder.h"
+#include "generation/GeneratedDesign.h"
+#include "generation/ListingFile.h"
+#include "generation/XlsxWorkbook.h"
+#include "platform/Yield.h"
+#include "vexmo/Version.h"
+
+namespace vexmo {
+
+namespace {
+
+constexpr std::string_view kRowEnd = "\r\n";
+
+// A text as each format writes it, made once: a design of ten million rows repeats
+// the same few labels.
+struct Text
+{
+    std::string plain;
+    std::string csv;
+    std::string json;
+
+    explicit Text(std::string text)
+        : plain(std::move(text)), csv(CsvField(plain)), json(nlohmann::json(plain).dump())
+    {}
+};
+
+// One cell of a table: a whole number, or a text.
+struct Cell
+{
+    std::size_t number = 0;
+    const Text* text = nullptr;
+};
+
+// The texts of a variable's levels (labels), or none when its levels are numbered.
+std::vector<Text> levelTexts(const DesignVariable& variable)
+{
+    std::vector<Text> texts;
+    for (const std::string& label : variable.levelLabels)
+        texts.emplace_back(label);
+    return texts;
+}
+
+Cell levelCell(const std::vector<Text>& texts, std::size_t level)
+{
+    if (texts.empty())
+        return {level, nullptr};
+    return {level, &texts[level - 1]};
+}
+
+// Everything the tables of one design show, ready to be written cell by cell.
+class DesignTables
+{
+public:
+    DesignTables(const GeneratedDesign& design, const ExportColumns& columns)
+        : m_design(design), m_p(design.parameters), m_columns(columns)
+    {
+        for (const DesignVariable& variable : m_p.GroupVariables())
+            m_groupTexts.push_back(levelTexts(variable));
+        for (const DesignVariable& variable : m_p.ConditionVariables())
+            m_conditionTexts.push_back(levelTexts(variable));
+        for (int symbol = 0; symbol < 26; ++symbol)
+            m_letters.emplace_back(std::string(1, static_cast<char>('A' + symbol)));
+        conditionNames();
+        for (const std::string& name : columns.group)
+            m_groupKeys.emplace_back(name);
+        for (const std::string& name : columns.condition)
+            m_conditionKeys.emplace_back(name);
+    }
+
+    bool isSquare() const { return m_p.DesignType == DesignKind::LatinSquare; }
+    std::size_t rowCount() const { return m_design.rowCount(); }
+
+    std::vector<std::string> longHeader() const
+    {
+        if (isSquare())
+            return {"row", "column", "symbol"};
+        std::vector<std::string> header = {"participant"};
+        header.insert(header.end(), m_columns.group.begin(), m_columns.group.end());
+        if (m_p.DesignType != DesignKind::BetweenSubjects) {
+            header.push_back("position");
+            header.push_back("condition");
+            header.insert(header.end(), m_columns.condition.begin(), m_columns.condition.end());
+        }
+        return header;
+    }
+
+    std::vector<std::string> wideHeader() const
+    {
+        std::vector<std::string> header;
+        if (isSquare()) {
+            header.push_back("row");
+            for (std::size_t j = 1; j <= m_design.square.columns(); ++j)
+                header.push_back("column_" + std::to_string(j));
+            return header;
+        }
+        header.push_back("participant");
+        header.insert(header.end(), m_columns.group.begin(), m_columns.group.end());
+        for (std::size_t j = 1; j <= m_design.conditionCount(); ++j)
+            header.push_back("position_" + std::to_string(j));
+        return header;
+    }
+
+    // The long table's rows of participant (or square row) `row`, one call each.
+    template <typename Emit> void longRows(std::size_t row, Emit&& emit)
+    {
+        m_cells.clear();
+        if (isSquare()) {
+            for (std::size_t j = 0; j < m_design.square.columns(); ++j) {
+                m_cells = {{row + 1}, {j + 1}, symbol(m_design.square(row, j))};
+                emit(std::span<const Cell>(m_cells));
+            }
+            return;
+        }
+        if (m_p.DesignType == DesignKind::BetweenSubjects) {
+            m_cells.push_back({row + 1});
+            groupCells(row);
+            emit(std::span<const Cell>(m_cells));
+            return;
+        }
+        const CellMatrix& key = m_design.conditionLevels;
+        const std::uint16_t* order = m_design.orders.row(row);
+        for (std::size_t j = 0; j < m_design.orders.columns(); ++j) {
+            m_cells.clear();
+            m_cells.push_back({row + 1});
+            groupCells(row);
+            const std::size_t condition = order[j];
+            m_cells.push_back({j + 1});
+            m_cells.push_back({condition});
+            for (std::size_t v = 0; v < key.rows(); ++v)
+                m_cells.push_back(levelCell(m_conditionTexts[v], key(v, condition - 1)));
+            emit(std::span<const Cell>(m_cells));
+        }
+    }
+
+    std::span<const Cell> wideRow(std::size_t row)
+    {
+        m_cells.clear();
+        m_cells.push_back({row + 1});
+        if (isSquare()) {
+            for (std::size_t j = 0; j < m_design.square.columns(); ++j)
+                m_cells.push_back(symbol(m_design.square(row, j)));
+            return m_cells;
+        }
+        groupCells(row);
+        if (!m_design.orders.empty()) {
+            const std::uint16_t* order = m_design.orders.row(row);
+            for (std::size_t j = 0; j < m_design.orders.columns(); ++j) {
+                const std::size_t condition = order[j];
+                m_cells.push_back(m_conditionNames.empty()
+                                      ? Cell{condition}
+                                      : Cell{condition, &m_conditionNames[condition - 1]});
+            }
+        }
+        return m_cells;
+    }
+
+    // The trial objects of one participant (or the cells of one square row) as a
+    // JSON array.
+    void trialsJson(std::size_t row, std::string& json)
+    {
+        json += '[';
+        bool first = true;
+        if (isSquare()) {
+            for (std::size_t j = 0; j < m_design.square.columns(); ++j) {
+                json += first ? "{\"row\":" : ",{\"row\":";
+                first = false;
+                appendNumber(json, static_cast<std::int64_t>(row + 1));
+                json += ",\"column\":";
+                appendNumber(json, static_cast<std::int64_t>(j + 1));
+                json += ",\"symbol\":";
+                appendJson(json, symbol(m_design.square(row, j)));
+                json += '}';
+            }
+            json += ']';
+            return;
+        }
+        const std::size_t trials = m_design.orders.empty() ? 1 : m_design.orders.columns();
+        for (std::size_t j = 0; j < trials; ++j) {
+            const std::size_t condition =
+                m_design.orders.empty() ? groupCondition(row) : m_design.orders(row, j);
+            json += first ? "{\"participant\":" : ",{\"participant\":";
+            first = false;
+            appendNumber(json, static_cast<std::int64_t>(row + 1));
+            json += ",\"position\":";
+            appendNumber(json, static_cast<std::int64_t>(j + 1));
+            json += ",\"condition\":";
+            appendNumber(json, static_cast<std::int64_t>(condition));
+            const CellMatrix& groups = m_design.groupLevels;
+            for (std::size_t v = 0; v < groups.columns(); ++v) {
+                json += ',';
+                json += m_groupKeys[v].json;
+                json += ':';
+                appendJson(json, levelCell(m_groupTexts[v], groups(row, v)));
+            }
+            const CellMatrix& key = m_design.conditionLevels;
+            if (!m_design.orders.empty()) {
+                for (std::size_t v = 0; v < key.rows(); ++v) {
+                    json += ',';
+                    json += m_conditionKeys[v].json;
+                    json += ':';
+                    appendJson(json, levelCell(m_conditionTexts[v], key(v, condition - 1)));
+                }
+            }
+            json += '}';
+        }
+        json += ']';
+    }
+
+private:
+    Cell symbol(std::uint16_t value) const
+    {
+        if (m_p.LatinSquareFormat == LatinSquareSymbols::Letters && value < m_letters.size())
+            return {value + 1u, &m_letters[value]};
+        return {value + 1u};
+    }
+
+    void groupCells(std::size_t row)
+    {
+        const CellMatrix& groups = m_design.groupLevels;
+        for (std::size_t v = 0; v < groups.columns(); ++v)
+            m_cells.push_back(levelCell(m_groupTexts[v], groups(row, v)));
+    }
+
+    // A between-subjects participant's condition: the number of its combination of
+    // levels, the first variable changing slowest.
+    std::size_t groupCondition(std::size_t row) const
+    {
+        const CellMatrix& groups = m_design.groupLevels;
+        const std::vector<DesignVariable>& variables = m_p.GroupVariables();
+        std::size_t condition = 0;
+        for (std::size_t v = 0; v < groups.columns(); ++v)
+            condition =
+                condition * static_cast<std::size_t>(variables[v].levels) + (groups(row, v) - 1u);
+        return condition + 1;
+    }
+
+    // The names of the within conditions for the wide table: the levels' labels joined
+    // by "_" (a number for a level without one); none when no variable has labels.
+    void conditionNames()
+    {
+        bool labelled = false;
+        for (const std::vector<Text>& texts : m_conditionTexts)
+            labelled = labelled || !texts.empty();
+        if (!labelled)
+            return;
+        const CellMatrix& key = m_design.conditionLevels;
+        for (std::size_t c = 0; c < key.columns(); ++c) {
+            std::string name;
+            for (std::size_t v = 0; v < key.rows(); ++v) {
+                if (v > 0)
+                    name += '_';
+                const std::uint16_t level = key(v, c);
+                if (m_conditionTexts[v].empty())
+                    appendNumber(name, level);
+                else
+                    name += m_conditionTexts[v][level - 1u].plain;
+            }
+            m_conditionNames.emplace_back(std::move(name));
+        }
+    }
+
+    static void appendJson(std::string& json, const Cell& cell)
+    {
+        if (cell.text)
+            json += cell.text->json;
+        else
+            appendNumber(json, static_cast<std::int64_t>(cell.number));
+    }
+
+    const GeneratedDesign& m_design;
+    const DesignParameters& m_p;
+    const ExportColumns& m_columns;
+    std::vector<std::vector<Text>> m_groupTexts;
+    std::vector<std::vector<Text>> m_conditionTexts;
+    std::vector<Text> m_letters;
+    std::vector<Text> m_conditionNames;
+    std::vector<Text> m_groupKeys;
+    std::vector<Text> m_conditionKeys;
+    std::vector<Cell> m_cells;
+};
+
+void appendCsvHeader(std::string& row, const std::vector<std::string>& header)
+{
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (i > 0)
+            row += ',';
+        row += CsvField(header[i]);
+    }
+    row += kRowEnd;
+}
+
+void appendCsvRow(std::string& row, std::span<const Cell> cells)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            row += ',';
+        if (cells[i].text)
+            row += cells[i].text->csv;
+        else
+            appendNumber(row, static_cast<std::int64_t>(cells[i].number));
+    }
+    row += kRowEnd;
+}
+
+void addWorkbookRow(XlsxWorkbook& workbook, std::vector<WorkbookCell>& scratch,
+                    std::span<const Cell> cells)
+{
+    scratch.clear();
+    for (const Cell& cell : cells) {
+        scratch.push_back(cell.text ? WorkbookCell::ofText(cell.text->plain)
+                                    : WorkbookCell::ofNumber(static_cast<double>(cell.number)));
+    }
+    workbook.addRow(scratch);
+}
+
+void writeLongSheet(XlsxWorkbook& workbook, DesignTables& tables, std::size_t first,
+                    std::size_t last, const std::string& sheet, Yield& yield)
+{
+    std::vector<WorkbookCell> scratch;
+    workbook.startTable(sheet, tables.longHeader());
+    for (std::size_t row = first; row < last; ++row) {
+        tables.longRows(row, [&](std::span<const Cell> cells) {
+            addWorkbookRow(workbook, scratch, cells);
+            yield();
+        });
+    }
+}
+
+// The "About" sheet: what made the workbook and how to make it again.
+void writeAbout(XlsxWorkbook& workbook, const GeneratedDesign& design, const ExportInfo& info)
+{
+    const DesignParameters& p = design.parameters;
+    workbook.startTable("About", {});
+    const auto pair = [&](std::string_view key, std::string_view value) {
+        const WorkbookCell cells[] = {WorkbookCell::ofText(key), WorkbookCell::ofText(value)};
+        workbook.addRow(cells);
+    };
+    const auto count = [&](std::string_view key, std::int64_t value) {
+        const WorkbookCell cells[] = {WorkbookCell::ofText(key),
+                                      WorkbookCell::ofNumber(static_cast<double>(value))};
+        workbook.addRow(cells);
+    };
+    pair("program", info.program);
+    pair("version", kVersionText);
+    pair("kind", DesignKindName(p.DesignType));
+    // As text: a seed can exceed the 15 digits a number cell keeps.
+    pair("seed", std::to_string(info.seed));
+    pair("title", design.title);
+    if (p.DesignType == DesignKind::LatinSquare) {
+        pair("method", LatinSquareMethodName(p.SquareMethod));
+        count("size", p.LatinSquareSize);
+        pair("symbols", p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers");
+        count("rows", p.RowCount());
+    } else {
+        if (p.DesignType == DesignKind::WithinSubjects)
+            pair("order", WithinSubjectsOrderName(p.WithinOrder));
+        count(p.DesignType == DesignKind::WithinSubjects ? "participants"
+                                                         : "participants per condition",
+              p.NumberOfParticipants);
+        count("participants in all", p.TotalParticipants());
+        const auto variables = [&](const std::vector<DesignVariable>& list, const char* prefix,
+                                   const char* what) {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                const int number = static_cast<int>(i + 1);
+                const std::string key = std::string(what) + " " + std::to_string(number);
+                const std::string name = ColumnName(prefix, number, list[i]);
+                std::vector<WorkbookCell> cells = {WorkbookCell::ofText(key),
+                                                   WorkbookCell::ofText(name),
+                                                   WorkbookCell::ofNumber(list[i].levels)};
+                for (const std::string& label : list[i].levelLabels)
+                    cells.push_back(WorkbookCell::ofText(label));
+                workbook.addRow(cells);
+            }
+        };
+        if (p.DesignType == DesignKind::SplitPlot) {
+            variables(p.BetweenVariables, "BV", "between variable");
+            variables(p.WithinVariables, "WV", "within variable");
+        } else {
+            variables(p.Variables, "V", "variable");
+        }
+    }
+    pair("command line", info.commandLine);
+}
+
+void writeCsvRows(DesignTables& tables, std::size_t first, std::size_t last, bool header,
+                  TextSink& out, Yield& yield)
+{
+    std::string row;
+    if (header) {
+        appendCsvHeader(row, tables.longHeader());
+        out.write(row);
+    }
+    for (std::size_t r = first; r < last; ++r) {
+        tables.longRows(r, [&](std::span<const Cell> cells) {
+            row.clear();
+            appendCsvRow(row, cells);
+            out.write(row);
+            yield();
+        });
+    }
+}
+
+std::string participantFileName(std::size_t participant, std::size_t last, const char* extension)
+{
+    std::string digits = std::to_string(participant);
+    const std::size_t width = std::max<std::size_t>(3, std::to_string(last).size());
+    digits.insert(0, width - digits.size(), '0');
+    return "participant_" + digits + extension;
+}
+
+} // namespace
+
+void WriteCsvRows(const GeneratedDesign& design, const ExportColumns& columns, std::size_t first,
+                  std::size_t last, bool header, TextSink& out, Yield& yield)
+{
+    DesignTables tables(design, columns);
+    writeCsvRows(tables, first, last, header, out, yield);
+}
+
+void WriteWideCsv(const GeneratedDesign& design, const ExportColumns& columns, TextSink& out,
+                  Yield& yield)
+{
+    DesignTables tables(design, columns);
+    std::string row;
+    appendCsvHeader(row, tables.wideHeader());
+    out.write(row);
+    for (std::size_t r = 0; r < tables.rowCount(); ++r) {
+        row.clear();
+        appendCsvRow(row, tables.wideRow(r));
+        out.write(row);
+        yield();
+    }
+}
+
+void WriteTrialsJson(const GeneratedDesign& design, const ExportColumns& columns, TextSink& out,
+                     Yield& yield)
+{
+    DesignTables tables(design, columns);
+    std::string json;
+    out.write("[");
+    for (std::size_t r = 0; r < tables.rowCount(); ++r) {
+        json.clear();
+        if (r > 0)
+            json += ',';
+        tables.trialsJson(r, json);
+        out.write(json);
+        yield();
+    }
+    out.write("]\n");
+}
+
+void WriteWorkbook(const GeneratedDesign& design, const ExportColumns& columns,
+                   const ExportInfo& info, const std::filesystem::path& file,
+                   const std::string& shownName, Yield& yield)
+{
+    DesignTables tables(design, columns);
+    XlsxWorkbook workbook(file, shownName);
+    writeLongSheet(workbook, tables, 0, tables.rowCount(), "Long", yield);
+    std::vector<WorkbookCell> scratch;
+    workbook.startTable("Wide", tables.wideHeader());
+    for (std::size_t r = 0; r < tables.rowCount(); ++r) {
+        addWorkbookRow(workbook, scratch, tables.wideRow(r));
+        yield();
+    }
+    writeAbout(workbook, design, info);
+    yield.now();
+    workbook.close();
+    yield.now();
+}
+
+void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& columns,
+                           ParticipantFileFormat format, bool byteOrderMark, AtomicFolder& folder,
+                           Yield& yield)
+{
+    if (design.parameters.DesignType == DesignKind::LatinSquare)
+        throw DesignError("a Latin square has no participants to write a file for");
+    DesignTables tables(design, columns);
+    const std::size_t participants = tables.rowCount();
+    StringSink text;
+    for (std::size_t p = 0; p < participants; ++p) {
+        if (format == ParticipantFileFormat::Xlsx) {
+            const std::string name = participantFileName(p + 1, participants, ".xlsx");
+            XlsxWorkbook workbook(folder.pathOf(name), folder.shownName(name));
+            writeLongSheet(workbook, tables, p, p + 1, "Trials", yield);
+            workbook.close();
+        } else {
+            text.text().clear();
+            if (byteOrderMark)
+                text.write(kUtf8ByteOrderMark);
+            writeCsvRows(tables, p, p + 1, true, text, yield);
+            folder.writeFile(participantFileName(p + 1, participants, ".csv"), text.text());
+        }
+        yield.now();
+    }
+}
+
+} // namespace vexmo

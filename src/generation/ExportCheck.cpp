@@ -1,0 +1,881 @@
+#include "generation/ExportCheck.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/DesignLimits.h"
+#include "design/DesignParameters.h"
+#include "design/DesignValidation.h"
+#include "generation/DesignWriters.h"
+#include "generation/GeneratedDesign.h"
+#include "platform/Yield.h"
+
+namespace vexmo {
+
+namespace {
+
+// A fault found at a line of the file (0: the whole file's).
+struct Fault
+{
+    std::size_t line;
+    std::string what;
+};
+
+// Reads a CSV text (RFC 4180, CR LF or LF) record by record.
+class CsvReader
+{
+public:
+    explicit CsvReader(std::string_view text) : m_text(text)
+    {
+        if (m_text.starts_with("\xEF\xBB\xBF"))
+            m_text.remove_prefix(3);
+    }
+
+    // The next record's fields; false at the end (blank lines at the end included).
+    bool next(std::vector<std::string>& fields)
+    {
+        if (m_text.find_first_not_of("\r\n", m_position) == std::string_view::npos)
+            return false;
+        m_recordLine = m_line;
+        fields.clear();
+        std::string field;
+        bool quoted = false;
+        bool wasQuoted = false;
+        while (m_position < m_text.size()) {
+            const char c = m_text[m_position++];
+            if (quoted) {
+                if (c == '"') {
+                    if (m_position < m_text.size() && m_text[m_position] == '"') {
+                        field += '"';
+                        ++m_position;
+                    } else {
+                        quoted = false;
+                    }
+                } else {
+                    if (c == '\n')
+                        ++m_line;
+                    field += c;
+                }
+            } else if (c == '"' && field.empty() && !wasQuoted) {
+                quoted = wasQuoted = true;
+            } else if (c == ',') {
+                fields.push_back(std::move(field));
+                field.clear();
+                wasQuoted = false;
+            } else if (c == '\r' && m_position < m_text.size() && m_text[m_position] == '\n') {
+                continue;
+            } else if (c == '\n') {
+                ++m_line;
+                break;
+            } else {
+                if (wasQuoted)
+                    throw Fault{m_recordLine, "a quoted field goes on after its closing quote"};
+                field += c;
+            }
+        }
+        if (quoted)
+            throw Fault{m_recordLine, "a quoted field is never closed"};
+        fields.push_back(std::move(field));
+        return true;
+    }
+
+    std::size_t line() const { return m_recordLine; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_position = 0;
+    std::size_t m_line = 1;
+    std::size_t m_recordLine = 1;
+};
+
+std::optional<std::size_t> wholeNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 9 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    if (text.size() > 1 && text[0] == '0')
+        return std::nullopt;
+    return static_cast<std::size_t>(std::stoul(text));
+}
+
+std::size_t expectNumber(const std::string& text, std::size_t expected, std::size_t line,
+                         const char* what)
+{
+    const auto number = wholeNumber(text);
+    if (!number || *number != expected) {
+        throw Fault{line, std::string(what) + " is \"" + text + "\" where " +
+                              std::to_string(expected) + " belongs"};
+    }
+    return *number;
+}
+
+std::string times(std::size_t count)
+{
+    return count == 1 ? "once" : count == 2 ? "twice" : std::to_string(count) + " times";
+}
+
+// The levels a column of a variable holds: numbers 1 .. L, or labels, each read as
+// the level its place in the design gives it.
+class LevelColumn
+{
+public:
+    explicit LevelColumn(std::string name) : m_name(std::move(name)) {}
+
+    // A value for a group variable: its level is the order of first appearance
+    // (labels) or its number.
+    void see(const std::string& value) { m_values.try_emplace(value, m_values.size()); }
+    std::size_t count() const { return m_values.size(); }
+    const std::string& name() const { return m_name; }
+
+    // The values must be 2 to 10 levels: numbers 1 .. L, or labels.
+    void checkLevels(std::size_t line) const
+    {
+        if (m_values.size() < 2 || m_values.size() > 10) {
+            throw Fault{line, "the column \"" + m_name + "\" holds " +
+                                  std::to_string(m_values.size()) +
+                                  " different levels; a variable has 2 to 10"};
+        }
+        if (numbered()) {
+            for (const auto& [value, first] : m_values) {
+                const auto level = wholeNumber(value);
+                if (!level || *level < 1 || *level > m_values.size()) {
+                    throw Fault{line, "the column \"" + m_name + "\" holds the level " + value +
+                                          " of levels numbered 1 to " +
+                                          std::to_string(m_values.size())};
+                }
+            }
+        }
+    }
+
+    bool numbered() const
+    {
+        return std::all_of(m_values.begin(), m_values.end(),
+                           [](const auto& entry) { return wholeNumber(entry.first).has_value(); });
+    }
+
+private:
+    std::string m_name;
+    std::map<std::string, std::size_t> m_values;
+};
+
+std::string joined(const std::vector<std::string>& fields, std::size_t first, std::size_t last)
+{
+    std::string key;
+    for (std::size_t i = first; i < last; ++i) {
+        key += fields[i];
+        key += '\x1F';
+    }
+    return key;
+}
+
+// Equal group sizes: every combination of the group variables' levels taken by the
+// same number of participants.
+void checkGroups(std::vector<LevelColumn>& columns,
+                 const std::map<std::string, std::size_t>& groups, std::size_t participants,
+                 std::vector<std::string>& summary)
+{
+    std::size_t combinations = 1;
+    for (const LevelColumn& column : columns) {
+        column.checkLevels(0);
+        combinations *= column.count();
+    }
+    if (groups.size() != combinations) {
+        throw Fault{0, std::to_string(groups.size()) + " of the " + std::to_string(combinations) +
+                           " combinations of the group variables' levels have participants"};
+    }
+    const std::size_t size = groups.begin()->second;
+    for (const auto& [group, count] : groups) {
+        if (count != size) {
+            throw Fault{0, "the groups differ in size: " + std::to_string(count) + " and " +
+                               std::to_string(size) + " participants"};
+        }
+    }
+    summary.push_back(std::to_string(combinations) + " groups of " + std::to_string(size) +
+                      " participants (" + std::to_string(participants) + " in all)");
+}
+
+// One participant's order: a permutation of the conditions (numbers 1 .. C or, in a
+// wide table with labels, the names of the first participant's conditions).
+class OrderCheck
+{
+public:
+    void row(const std::vector<std::string>& cells, std::size_t first, std::size_t line)
+    {
+        const std::size_t count = cells.size() - first;
+        if (m_names.empty()) {
+            for (std::size_t j = first; j < cells.size(); ++j) {
+                if (!m_names.try_emplace(cells[j], m_names.size()).second)
+                    throw Fault{line, "the condition \"" + cells[j] + "\" comes twice"};
+            }
+            // Numbers are the conditions 1 .. C; anything else names them (labels).
+            const bool numbers = std::all_of(m_names.begin(), m_names.end(), [](const auto& e) {
+                return wholeNumber(e.first).has_value();
+            });
+            for (const auto& [name, index] : m_names) {
+                if (numbers && (*wholeNumber(name) < 1 || *wholeNumber(name) > count)) {
+                    throw Fault{line, "the condition " + name + " is not from 1 to " +
+                                          std::to_string(count)};
+                }
+            }
+            return;
+        }
+        std::vector<bool> seen(m_names.size(), false);
+        for (std::size_t j = first; j < cells.size(); ++j) {
+            const auto found = m_names.find(cells[j]);
+            if (found == m_names.end())
+                throw Fault{line, "\"" + cells[j] + "\" is none of the conditions"};
+            if (seen[found->second])
+                throw Fault{line, "the condition \"" + cells[j] + "\" comes twice"};
+            seen[found->second] = true;
+        }
+    }
+    std::size_t conditions() const { return m_names.size(); }
+
+private:
+    std::map<std::string, std::size_t> m_names;
+};
+
+struct Layout
+{
+    enum Shape
+    {
+        Between,
+        LongOrders,
+        WideOrders,
+        LongSquare,
+        WideSquare,
+    } shape;
+    std::size_t groupColumns = 0;     // participant's group variables after column 0
+    std::size_t conditionColumns = 0; // long orders: the condition variables at the end
+};
+
+std::optional<Layout> layoutOf(const std::vector<std::string>& header)
+{
+    if (header == std::vector<std::string>{"row", "column", "symbol"})
+        return Layout{Layout::LongSquare};
+    if (header.size() >= 3 && header[0] == "row") {
+        for (std::size_t j = 1; j < header.size(); ++j) {
+            if (header[j] != "column_" + std::to_string(j))
+                return std::nullopt;
+        }
+        return Layout{Layout::WideSquare};
+    }
+    if (header.size() < 2 || header[0] != "participant")
+        return std::nullopt;
+    for (std::size_t i = 1; i < header.size(); ++i) {
+        if (header[i] == "position_1") {
+            for (std::size_t j = i; j < header.size(); ++j) {
+                if (header[j] != "position_" + std::to_string(j - i + 1))
+                    return std::nullopt;
+            }
+            return Layout{Layout::WideOrders, i - 1};
+        }
+        if (header[i] == "position" && i + 1 < header.size() && header[i + 1] == "condition")
+            return Layout{Layout::LongOrders, i - 1, header.size() - i - 2};
+    }
+    return Layout{Layout::Between, header.size() - 1};
+}
+
+class CsvCheck
+{
+public:
+    explicit CsvCheck(std::string_view text) : m_reader(text) {}
+
+    ListingCheckResult run()
+    {
+        ListingCheckResult result;
+        std::vector<std::string> header;
+        std::optional<Layout> layout;
+        try {
+            if (m_reader.next(header))
+                layout = layoutOf(header);
+        } catch (const Fault&) {
+        }
+        if (!layout)
+            return result;
+        m_layout = *layout;
+        m_header = header;
+        result.title = m_layout.shape == Layout::WideOrders || m_layout.shape == Layout::WideSquare
+                           ? "wide CSV"
+                           : "CSV";
+        try {
+            switch (m_layout.shape) {
+            case Layout::Between:
+                between(result);
+                break;
+            case Layout::LongOrders:
+            case Layout::WideOrders:
+                orders(result);
+                break;
+            case Layout::LongSquare:
+            case Layout::WideSquare:
+                square(result);
+                break;
+            }
+            result.verdict = ListingCheckResult::Verdict::Holds;
+            result.summary = std::move(m_summary);
+        } catch (const Fault& fault) {
+            result.verdict = ListingCheckResult::Verdict::Fault;
+            result.faultLine = fault.line;
+            result.fault = fault.what;
+        }
+        return result;
+    }
+
+private:
+    void checkWidth(const std::vector<std::string>& fields) const
+    {
+        if (fields.size() != m_header.size()) {
+            throw Fault{m_reader.line(), "a row has " + std::to_string(fields.size()) +
+                                             " fields, the header " +
+                                             std::to_string(m_header.size())};
+        }
+    }
+
+    std::vector<LevelColumn> columns(std::size_t first, std::size_t count) const
+    {
+        std::vector<LevelColumn> list;
+        for (std::size_t i = first; i < first + count; ++i)
+            list.emplace_back(m_header[i]);
+        return list;
+    }
+
+    void between(ListingCheckResult& result)
+    {
+        result.kind = DesignKind::BetweenSubjects;
+        result.kindName = "between-subjects design";
+        std::vector<LevelColumn> groupColumns = columns(1, m_layout.groupColumns);
+        std::map<std::string, std::size_t> groups;
+        std::vector<std::string> fields;
+        std::size_t participants = 0;
+        while (m_reader.next(fields)) {
+            checkWidth(fields);
+            expectNumber(fields[0], ++participants, m_reader.line(), "the participant");
+            for (std::size_t v = 0; v < groupColumns.size(); ++v)
+                groupColumns[v].see(fields[1 + v]);
+            ++groups[joined(fields, 1, fields.size())];
+        }
+        if (participants == 0)
+            throw Fault{0, "the table has no participants"};
+        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
+                            std::to_string(participants));
+        checkGroups(groupColumns, groups, participants, m_summary);
+    }
+
+    void orders(ListingCheckResult& result)
+    {
+        const bool wide = m_layout.shape == Layout::WideOrders;
+        const std::size_t b = m_layout.groupColumns;
+        result.kind = b > 0 ? DesignKind::SplitPlot : DesignKind::WithinSubjects;
+        result.kindName = b > 0 ? "split-plot design" : "within-subjects design";
+        std::vector<LevelColumn> groupColumns = columns(1, b);
+        std::map<std::string, std::size_t> groups;
+        OrderCheck check;
+        std::vector<std::string> fields;
+        std::size_t participants = 0;
+
+        // Long: the rows of one participant, gathered into an order.
+        std::vector<std::string> order;
+        std::string groupOfParticipant;
+        std::size_t firstLine = 0;
+        std::map<std::size_t, std::string> key; // condition -> its variables' levels
+        std::vector<LevelColumn> conditionColumns =
+            columns(b + 3, wide ? 0 : m_layout.conditionColumns);
+        const auto endParticipant = [&] {
+            if (participants == 0)
+                return;
+            std::vector<std::string> cells = {""};
+            cells.insert(cells.end(), order.begin(), order.end());
+            check.row(cells, 1, firstLine);
+            if (check.conditions() != order.size()) {
+                throw Fault{firstLine, "participant " + std::to_string(participants) + " has " +
+                                           std::to_string(order.size()) + " positions, not " +
+                                           std::to_string(check.conditions())};
+            }
+            ++groups[groupOfParticipant];
+            order.clear();
+        };
+
+        while (m_reader.next(fields)) {
+            checkWidth(fields);
+            const std::size_t line = m_reader.line();
+            if (wide) {
+                expectNumber(fields[0], ++participants, line, "the participant");
+                for (std::size_t v = 0; v < b; ++v)
+                    groupColumns[v].see(fields[1 + v]);
+                ++groups[joined(fields, 1, 1 + b)];
+                check.row(fields, 1 + b, line);
+                continue;
+            }
+            const auto participant = wholeNumber(fields[0]);
+            if (!participant || (*participant != participants && *participant != participants + 1))
+                expectNumber(fields[0], participants + 1, line, "the participant");
+            if (*participant == participants + 1) {
+                endParticipant();
+                ++participants;
+                firstLine = line;
+                groupOfParticipant = joined(fields, 1, 1 + b);
+                for (std::size_t v = 0; v < b; ++v)
+                    groupColumns[v].see(fields[1 + v]);
+            } else if (joined(fields, 1, 1 + b) != groupOfParticipant) {
+                throw Fault{line, "participant " + std::to_string(participants) +
+                                      " changes group between positions"};
+            }
+            expectNumber(fields[1 + b], order.size() + 1, line, "the position");
+            const auto condition = wholeNumber(fields[2 + b]);
+            if (!condition || *condition == 0)
+                throw Fault{line, "the condition \"" + fields[2 + b] + "\" is no number"};
+            order.push_back(fields[2 + b]);
+            const std::string levels = joined(fields, 3 + b, fields.size());
+            const auto [entry, added] = key.try_emplace(*condition, levels);
+            if (!added && entry->second != levels) {
+                throw Fault{line, "condition " + fields[2 + b] +
+                                      " has other levels here than in its first row"};
+            }
+            for (std::size_t v = 0; v < conditionColumns.size(); ++v)
+                conditionColumns[v].see(fields[3 + b + v]);
+        }
+        if (!wide)
+            endParticipant();
+        if (participants == 0)
+            throw Fault{0, "the table has no participants"};
+        const std::size_t conditions = check.conditions();
+        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
+                            std::to_string(participants));
+        if (b > 0)
+            checkGroups(groupColumns, groups, participants, m_summary);
+        m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
+                            " conditions");
+        if (!wide)
+            checkKey(conditionColumns, key, conditions);
+    }
+
+    // Every condition's levels as the enumeration gives them, the first variable
+    // changing slowest; labels stand for their levels consistently.
+    void checkKey(std::vector<LevelColumn>& conditionColumns,
+                  const std::map<std::size_t, std::string>& key, std::size_t conditions)
+    {
+        std::size_t product = 1;
+        for (const LevelColumn& column : conditionColumns) {
+            column.checkLevels(0);
+            product *= column.count();
+        }
+        if (product != conditions) {
+            throw Fault{0, "the condition variables' levels make " + std::to_string(product) +
+                               " conditions, the orders " + std::to_string(conditions)};
+        }
+        const std::size_t count = conditionColumns.size();
+        std::vector<std::map<std::string, std::size_t>> labelLevel(count);
+        std::vector<std::map<std::size_t, std::string>> levelLabel(count);
+        for (const auto& [condition, joinedLevels] : key) {
+            std::size_t rest = condition - 1;
+            std::vector<std::size_t> levels(count);
+            for (std::size_t v = count; v-- > 0;) {
+                levels[v] = rest % conditionColumns[v].count() + 1;
+                rest /= conditionColumns[v].count();
+            }
+            std::size_t at = 0;
+            for (std::size_t v = 0; v < count; ++v) {
+                const std::size_t end = joinedLevels.find('\x1F', at);
+                const std::string value = joinedLevels.substr(at, end - at);
+                at = end + 1;
+                const bool numbered = conditionColumns[v].numbered();
+                const bool matches =
+                    numbered
+                        ? wholeNumber(value) == levels[v]
+                        : labelLevel[v].try_emplace(value, levels[v]).first->second == levels[v] &&
+                              levelLabel[v].try_emplace(levels[v], value).first->second == value;
+                if (!matches) {
+                    throw Fault{0, "condition " + std::to_string(condition) + " has \"" + value +
+                                       "\" for \"" + conditionColumns[v].name() +
+                                       "\", which is not its level " + std::to_string(levels[v])};
+                }
+            }
+        }
+        m_summary.push_back("every condition's levels follow the key, the first variable "
+                            "changing slowest");
+    }
+
+    void square(ListingCheckResult& result)
+    {
+        const bool wide = m_layout.shape == Layout::WideSquare;
+        result.kind = DesignKind::LatinSquare;
+        result.kindName = "Latin square";
+        std::vector<std::string> fields;
+        std::size_t rows = 0;
+        std::vector<std::string> row;
+        std::size_t firstLine = 0;
+        OrderCheck check;
+        std::map<std::string, std::size_t> symbols;
+        std::vector<std::vector<std::size_t>> columnCounts;
+        const auto endRow = [&] {
+            if (rows == 0)
+                return;
+            std::vector<std::string> cells = {""};
+            cells.insert(cells.end(), row.begin(), row.end());
+            check.row(cells, 1, firstLine);
+            if (columnCounts.empty()) {
+                // Counts of every symbol in every column take n x n: refuse what no square
+                // of Vexmo's has, before taking them.
+                if (!kDesignLimits.squareSize.contains(static_cast<std::int64_t>(row.size()))) {
+                    throw Fault{firstLine, "row 1 has " + std::to_string(row.size()) +
+                                               " cells; a square has " +
+                                               std::to_string(kDesignLimits.squareSize.low) +
+                                               " to " +
+                                               std::to_string(kDesignLimits.squareSize.high)};
+                }
+                for (std::size_t j = 0; j < row.size(); ++j)
+                    symbols.try_emplace(row[j], j);
+                columnCounts.assign(row.size(), std::vector<std::size_t>(row.size(), 0));
+            }
+            if (row.size() != columnCounts.size()) {
+                throw Fault{firstLine, "row " + std::to_string(rows) + " has " +
+                                           std::to_string(row.size()) + " cells, not " +
+                                           std::to_string(columnCounts.size())};
+            }
+            for (std::size_t j = 0; j < row.size(); ++j)
+                ++columnCounts[j][symbols.at(row[j])];
+            row.clear();
+        };
+        while (m_reader.next(fields)) {
+            checkWidth(fields);
+            const std::size_t line = m_reader.line();
+            if (wide) {
+                expectNumber(fields[0], ++rows, line, "the row");
+                firstLine = line;
+                row.assign(fields.begin() + 1, fields.end());
+                endRow();
+                continue;
+            }
+            const auto number = wholeNumber(fields[0]);
+            if (!number || (*number != rows && *number != rows + 1))
+                expectNumber(fields[0], rows + 1, line, "the row");
+            if (*number == rows + 1) {
+                endRow();
+                ++rows;
+                firstLine = line;
+            }
+            expectNumber(fields[1], row.size() + 1, line, "the column");
+            row.push_back(fields[2]);
+        }
+        if (!wide)
+            endRow();
+        const std::size_t n = columnCounts.size();
+        if (rows == 0 || n < 2)
+            throw Fault{0, "the table holds no square"};
+        if (rows != n && rows != 2 * n) {
+            throw Fault{0, std::to_string(rows) + " rows of " + std::to_string(n) +
+                               " symbols: a square has " + std::to_string(n) + " rows (or " +
+                               std::to_string(2 * n) + ", two balanced squares)"};
+        }
+        for (const auto& [symbol, index] : symbols) {
+            const auto number = wholeNumber(symbol);
+            const bool letter = symbol.size() == 1 && symbol[0] >= 'A' &&
+                                static_cast<std::size_t>(symbol[0] - 'A') < n && n <= 26;
+            if (!letter && !(number && *number >= 1 && *number <= n))
+                throw Fault{0,
+                            "\"" + symbol + "\" is no symbol of a square of " + std::to_string(n)};
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            for (std::size_t s = 0; s < n; ++s) {
+                if (columnCounts[j][s] != rows / n) {
+                    throw Fault{0, "column " + std::to_string(j + 1) +
+                                       " does not hold every "
+                                       "symbol " +
+                                       times(rows / n)};
+                }
+            }
+        }
+        m_summary.push_back(std::to_string(rows) + " rows of " + std::to_string(n) + " symbols");
+        m_summary.push_back("every row holds each symbol once; every column holds each symbol " +
+                            times(rows / n));
+    }
+
+    CsvReader m_reader;
+    Layout m_layout{};
+    std::vector<std::string> m_header;
+    std::vector<std::string> m_summary;
+};
+
+using Json = nlohmann::json;
+
+// A level in a JSON document: its number, or its label.
+std::uint16_t jsonLevel(const Json& value, const DesignVariable& variable)
+{
+    if (value.is_string()) {
+        const auto& labels = variable.levelLabels;
+        const auto found = std::find(labels.begin(), labels.end(), value.get<std::string>());
+        if (found == labels.end())
+            throw Fault{0, "\"" + value.get<std::string>() + "\" is no level of \"" +
+                               variable.name + "\""};
+        return static_cast<std::uint16_t>(found - labels.begin() + 1);
+    }
+    const auto level = value.get<std::int64_t>();
+    if (level < 1 || level > variable.levels)
+        throw Fault{0, "the level " + std::to_string(level) + " of \"" + variable.name +
+                           "\" is not from 1 to " + std::to_string(variable.levels)};
+    return static_cast<std::uint16_t>(level);
+}
+
+std::vector<DesignVariable> jsonVariables(const Json& list)
+{
+    std::vector<DesignVariable> variables;
+    for (const Json& entry : list) {
+        DesignVariable variable;
+        variable.name = entry.at("name").get<std::string>();
+        variable.levels = entry.at("levels").get<int>();
+        if (entry.contains("levelLabels"))
+            variable.levelLabels = entry.at("levelLabels").get<std::vector<std::string>>();
+        variables.push_back(std::move(variable));
+    }
+    return variables;
+}
+
+void expectSize(const Json& list, std::size_t size, const std::string& what)
+{
+    if (!list.is_array() || list.size() != size)
+        throw Fault{0, what + " holds " + std::to_string(list.is_array() ? list.size() : 0) +
+                           " entries, not " + std::to_string(size)};
+}
+
+CellMatrix jsonConditions(const Json& list, const std::vector<DesignVariable>& variables,
+                          std::int64_t conditions)
+{
+    expectSize(list, static_cast<std::size_t>(conditions), "the list of conditions");
+    CellMatrix key(variables.size(), static_cast<std::size_t>(conditions));
+    for (std::size_t c = 0; c < list.size(); ++c) {
+        const Json& levels = list[c].at("levels");
+        expectSize(levels, variables.size(), "condition " + std::to_string(c + 1));
+        for (std::size_t v = 0; v < variables.size(); ++v)
+            key(v, c) = jsonLevel(levels[v], variables[v]);
+    }
+    return key;
+}
+
+// The design a JSON document records, as the generator made it.
+GeneratedDesign designFromJson(const Json& document)
+{
+    GeneratedDesign design;
+    DesignParameters& p = design.parameters;
+    const std::string kind = document.at("kind").get<std::string>();
+    const Json& parameters = document.at("parameters");
+    const Json& body = document.at("design");
+    bool known = false;
+    for (const DesignKind candidate : {DesignKind::BetweenSubjects, DesignKind::WithinSubjects,
+                                       DesignKind::SplitPlot, DesignKind::LatinSquare}) {
+        if (kind == DesignKindName(candidate)) {
+            p.DesignType = candidate;
+            known = true;
+        }
+    }
+    if (!known)
+        throw Fault{0, "\"" + kind + "\" is no kind of design"};
+    switch (p.DesignType) {
+    case DesignKind::BetweenSubjects:
+        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.Variables = jsonVariables(parameters.at("variables"));
+        break;
+    case DesignKind::WithinSubjects:
+        p.NumberOfParticipants = parameters.at("participants").get<int>();
+        p.Variables = jsonVariables(parameters.at("variables"));
+        if (parameters.contains("order")) {
+            const std::string order = parameters.at("order").get<std::string>();
+            for (const WithinSubjectsOrder candidate :
+                 {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
+                  WithinSubjectsOrder::Balanced}) {
+                if (order == WithinSubjectsOrderName(candidate))
+                    p.WithinOrder = candidate;
+            }
+        }
+        break;
+    case DesignKind::SplitPlot:
+        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.BetweenVariables = jsonVariables(parameters.at("betweenVariables"));
+        p.WithinVariables = jsonVariables(parameters.at("withinVariables"));
+        break;
+    case DesignKind::LatinSquare:
+        p.LatinSquareSize = parameters.at("size").get<int>();
+        p.LatinSquareFormat = parameters.at("symbols").get<std::string>() == "letters"
+                                  ? LatinSquareSymbols::Letters
+                                  : LatinSquareSymbols::Numbers;
+        if (parameters.contains("method")) {
+            const std::string method = parameters.at("method").get<std::string>();
+            for (const LatinSquareMethod candidate :
+                 {LatinSquareMethod::Cyclic, LatinSquareMethod::Uniform,
+                  LatinSquareMethod::Balanced}) {
+                if (method == LatinSquareMethodName(candidate))
+                    p.SquareMethod = candidate;
+            }
+        }
+        break;
+    }
+    if (const std::vector<DesignRefusal> refusals = ValidateDesign(p); !refusals.empty())
+        throw Fault{0, refusals.front().message};
+    design.title = DesignTitle(p);
+
+    const auto rows = static_cast<std::size_t>(p.RowCount());
+    if (p.DesignType == DesignKind::LatinSquare) {
+        const Json& square = body.at("rows");
+        const auto n = static_cast<std::size_t>(p.LatinSquareSize);
+        expectSize(square, rows, "the square");
+        design.square.reset(rows, n);
+        for (std::size_t i = 0; i < rows; ++i) {
+            expectSize(square[i], n, "row " + std::to_string(i + 1));
+            for (std::size_t j = 0; j < n; ++j) {
+                const Json& cell = square[i][j];
+                std::int64_t symbol = 0;
+                if (cell.is_string()) {
+                    const std::string letter = cell.get<std::string>();
+                    symbol = letter.size() == 1 ? letter[0] - 'A' : -1;
+                } else {
+                    symbol = cell.get<std::int64_t>() - 1;
+                }
+                if (symbol < 0 || symbol >= static_cast<std::int64_t>(n))
+                    throw Fault{0, "row " + std::to_string(i + 1) + " holds " + cell.dump() +
+                                       ", no symbol of the square"};
+                design.square(i, j) = static_cast<std::uint16_t>(symbol);
+            }
+        }
+        return design;
+    }
+
+    const std::vector<DesignVariable>& group = p.GroupVariables();
+    const std::vector<DesignVariable>& condition = p.ConditionVariables();
+    std::int64_t conditions = 0;
+    if (!condition.empty()) {
+        conditions = p.DesignType == DesignKind::SplitPlot ? p.NumberOfWithinConditions()
+                                                           : p.NumberOfConditions();
+        design.conditionLevels = jsonConditions(
+            body.at(p.DesignType == DesignKind::SplitPlot ? "withinConditions" : "conditions"),
+            condition, conditions);
+        design.orders.reset(rows, static_cast<std::size_t>(conditions));
+    }
+    if (!group.empty())
+        design.groupLevels.reset(rows, group.size());
+    const Json& participants = body.at("participants");
+    expectSize(participants, rows, "the list of participants");
+    for (std::size_t r = 0; r < rows; ++r) {
+        const Json& participant = participants[r];
+        if (participant.at("participant").get<std::int64_t>() != static_cast<std::int64_t>(r + 1))
+            throw Fault{0, "participant " + std::to_string(r + 1) + " is numbered " +
+                               participant.at("participant").dump()};
+        if (!group.empty()) {
+            const Json& levels = participant.at("levels");
+            expectSize(levels, group.size(), "participant " + std::to_string(r + 1) + "'s levels");
+            for (std::size_t v = 0; v < group.size(); ++v)
+                design.groupLevels(r, v) = jsonLevel(levels[v], group[v]);
+        }
+        if (!condition.empty()) {
+            const Json& order = participant.at("order");
+            expectSize(order, static_cast<std::size_t>(conditions),
+                       "participant " + std::to_string(r + 1) + "'s order");
+            for (std::size_t j = 0; j < order.size(); ++j) {
+                const auto value = order[j].get<std::int64_t>();
+                if (value < 1 || value > conditions)
+                    throw Fault{0, "participant " + std::to_string(r + 1) + "'s order holds " +
+                                       std::to_string(value) + ", no condition"};
+                design.orders(r, j) = static_cast<std::uint16_t>(value);
+            }
+        }
+    }
+    return design;
+}
+
+// Whether the text opens as Vexmo's JSON does, {"program": "vexmo-cli", (also when
+// reformatted): only such a text is parsed, since a parsed document takes many times
+// the memory of its text.
+bool opensAsVexmoJson(std::string_view text)
+{
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == '\r' || text[at] == '\n'))
+            ++at;
+    };
+    const auto expect = [&](std::string_view word) {
+        skipBlanks();
+        if (text.substr(at, word.size()) != word)
+            return false;
+        at += word.size();
+        return true;
+    };
+    return expect("{") && expect("\"program\"") && expect(":") && expect("\"vexmo-cli\"");
+}
+
+ListingCheckResult CheckJsonExport(std::string_view text)
+{
+    ListingCheckResult result;
+    if (!opensAsVexmoJson(text))
+        return result;
+    Json document;
+    try {
+        document = Json::parse(text);
+    } catch (const Json::exception&) {
+        return result;
+    }
+    if (!document.is_object() || !document.contains("program") ||
+        document["program"] != "vexmo-cli" || !document.contains("design"))
+        return result;
+    result.title = document.contains("title") && document["title"].is_string()
+                       ? document["title"].get<std::string>()
+                       : "JSON";
+    GeneratedDesign design;
+    try {
+        design = designFromJson(document);
+    } catch (const Fault& fault) {
+        result.verdict = ListingCheckResult::Verdict::Fault;
+        result.fault = fault.what;
+        return result;
+    } catch (const Json::exception& error) {
+        result.verdict = ListingCheckResult::Verdict::Fault;
+        result.fault = std::string("the document is not as Vexmo writes it (") + error.what() + ")";
+        return result;
+    }
+    // Checked as its listing, which shows exactly what the document records.
+    StringSink listing;
+    Yield yield;
+    WriteListing(design, listing, yield);
+    result = CheckListing(listing.text());
+    if (result.verdict == ListingCheckResult::Verdict::Fault && result.faultLine > 0) {
+        const std::size_t lines = static_cast<std::size_t>(
+            std::count(listing.text().begin(), listing.text().end(), '\n'));
+        const std::size_t firstRow = lines - design.rowCount() + 1;
+        if (result.faultLine >= firstRow) {
+            const char* what =
+                design.parameters.DesignType == DesignKind::LatinSquare ? "row " : "participant ";
+            result.fault =
+                what + std::to_string(result.faultLine - firstRow + 1) + ": " + result.fault;
+        }
+        result.faultLine = 0;
+    }
+    return result;
+}
+
+} // namespace
+
+ListingCheckResult CheckExport(std::string_view text)
+{
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF"))
+        body.remove_prefix(3);
+    const std::size_t first = body.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && body[first] == '{')
+        return CheckJsonExport(body);
+    return CsvCheck(text).run();
+}
+
+ListingCheckResult CheckListingOrExport(std::string_view text)
+{
+    ListingCheckResult result = CheckListing(text);
+    if (result.verdict != ListingCheckResult::Verdict::NotAListing)
+        return result;
+    ListingCheckResult exported = CheckExport(text);
+    return exported.verdict == ListingCheckResult::Verdict::NotAListing ? result : exported;
+}
+
+} // namespace vexmo
