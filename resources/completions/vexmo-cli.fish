@@ -26,6 +26,12 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-su
     -l participants -x -d "Participants (per condition; in total for within-subjects)"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-subjects" \
     -l variable -x -d "A variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l total -x -d "An allocation list of N participants in all"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l stratum -x -d "A stratum as NAME=SIZE, randomized on its own"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l block-sizes -x -d "Permuted blocks of these sizes, as K,K,..."
 complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects" \
     -l order -x -a "random latin balanced" -d "How the orders are chosen"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \

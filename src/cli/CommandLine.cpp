@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/AllocationOptions.h"
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
 #include "cli/Suggestion.h"
@@ -256,12 +257,17 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+    std::vector<std::string> total;
+    std::vector<std::string> strata;
+    std::vector<std::string> blockSizes;
     std::vector<std::string> perParticipant;
     bool safeNames = false;
     bool byteOrderMark = false;
     bool quiet = false;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 12> all() const
+    AllocationOptionValues allocation() const { return {participants, total, strata, blockSizes}; }
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 15> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -274,6 +280,9 @@ struct RawOptions
                  {"--seed", &seed},
                  {"--output", &output},
                  {"--format", &format},
+                 {"--total", &total},
+                 {"--stratum", &strata},
+                 {"--block-sizes", &blockSizes},
                  {"--per-participant", &perParticipant}}};
     }
 };
@@ -352,9 +361,11 @@ std::string commandFooter(const Command& command)
                   "  vexmo-cli within-subjects --participants 12 --variable Time=2 --variable "
                   "Task=3 --format wide-csv --seed 42\n";
     } else if (command.designType == DesignKind::BetweenSubjects) {
-        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += kAllocationNotes;
+        footer += std::string("\nExamples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli between-subjects --participants 10 --variable Dose=low,medium,high "
                   "--variable Noise=2 --format csv --bom --seed 42 --output groups.csv\n";
+        footer += kAllocationExamples;
     } else {
         footer += std::string("Examples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
@@ -580,6 +591,17 @@ void readExportOptions(DesignRequest& request, const RawOptions& raw)
     if (raw.byteOrderMark)
         request.formatArguments.push_back("--bom");
 
+    if (request.design.IsAllocationList()) {
+        // Only these carry an allocation list's strata, sequence and blocks.
+        if (!raw.perParticipant.empty())
+            throw usageError("--per-participant: an allocation list is written whole, as a "
+                             "listing, csv or json, which keep its strata and blocks");
+        if (format != DesignFormat::Listing && format != DesignFormat::Csv &&
+            format != DesignFormat::Json)
+            throw usageError("--format " + quotedValue(formatName) +
+                             ": an allocation list is written as listing, csv or json, which "
+                             "keep its strata and blocks");
+    }
     if (!raw.perParticipant.empty()) {
         const std::string& folder = single(raw.perParticipant, "--per-participant");
         if (folder.empty())
@@ -647,6 +669,13 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 
     switch (command.designType) {
     case DesignKind::BetweenSubjects:
+        if (AllocationAsked(raw.allocation())) {
+            ReadAllocationChoice(design, raw.allocation());
+            readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable",
+                          "");
+            ReadAllocation(design, raw.allocation());
+            break;
+        }
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         break;
@@ -723,6 +752,9 @@ struct Application
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
                                "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
+                addValueOption(sub, "--total", raw.total, "N", kTotalHelp);
+                addValueOption(sub, "--stratum", raw.strata, "NAME=SIZE", kStratumHelp);
+                addValueOption(sub, "--block-sizes", raw.blockSizes, "K[,K...]", kBlockSizesHelp);
                 break;
             case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",

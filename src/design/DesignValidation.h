@@ -31,6 +31,17 @@ enum class DesignField
     SquareSize,
     Symbols, // letters asked for a square larger than the alphabet
     Size,    // the whole design is larger than Vexmo generates
+    // Allocation lists (for stratum and block-size refusals, `variable` is the stratum
+    // or the entry of the list, from 1):
+    AllocationChoice, // a total, strata, blocks and participants per condition that exclude
+                      // or need each other
+    Total,            // the total out of its range (from the number of conditions)
+    StrataCount,      // too many strata
+    StratumName,      // a name with a line break, or given twice
+    StratumSize,      // a stratum's size out of its range
+    StrataSum,        // the strata hold more participants than an allocation list can
+    BlockSizeCount,   // too many block sizes listed
+    BlockSize,        // a block size that is no multiple of the conditions, or too large
 };
 
 // Which variable loop a variable refusal is about.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/DesignExports.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
@@ -193,6 +194,10 @@ std::string CsvField(std::string_view text)
 void WriteCsv(const GeneratedDesign& design, TextSink& out)
 {
     const DesignParameters& p = design.parameters;
+    if (p.IsAllocationList()) {
+        WriteAllocationCsv(design, out);
+        return;
+    }
     const auto labelled = [](const std::vector<DesignVariable>& variables) {
         return std::any_of(variables.begin(), variables.end(),
                            [](const DesignVariable& v) { return !v.levelLabels.empty(); });

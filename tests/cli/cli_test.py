@@ -1158,7 +1158,8 @@ class Help(unittest.TestCase):
                         self.assertEqual(out, b"")
                     elif "--format" not in args:
                         self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design"
-                                                       r"( in [A-Za-z ]+ Orders)?\r\n\r\n")
+                                                       r"( in [A-Za-z ]+ (Orders|Randomization|Blocks))?"
+                                                       r"\r\n\r\n")
 
     def test_help_says_when_to_use_each_method_and_order(self):
         for kind, option, names in (("latin-square", "--method", ("cyclic", "uniform", "balanced")),
