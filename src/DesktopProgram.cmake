@@ -30,6 +30,7 @@ qt_add_resources(vexmo_platform_qt vexmo_images
 
 # The wizard and its side of a generation.
 vexmo_add_qt_library(vexmo_wizard
+    wizard/GenerationRandomness.h
     wizard/WizardGenerationHost.cpp
     wizard/WizardGenerationHost.h
     wizard/WizardWindow.cpp
@@ -40,6 +41,8 @@ target_link_libraries(vexmo_wizard PUBLIC vexmo_platform_qt)
 
 # The output window, its printing and the help window.
 vexmo_add_qt_library(vexmo_output
+    output/DesignSummary.cpp
+    output/DesignSummary.h
     output/FixedLineWrap.cpp
     output/FixedLineWrap.h
     output/HelpWindow.cpp

@@ -26,6 +26,7 @@
 #include "platform/Yield.h"
 #include "platform/qt/UserDialogs.h"
 #include "startup/DesktopProgram.h"
+#include "wizard/GenerationRandomness.h"
 #include "wizard/WizardGenerationHost.h"
 #include "wizard/WizardWindow.h"
 
@@ -153,11 +154,18 @@ void showLargestListing(benchmark::State& state, DesktopProgram& program)
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// The program's seeded source, from the same seed on every run.
+class FixedSeed final : public GenerationRandomness
+{
+public:
+    std::uint64_t drawSeed() override { return 20261218; }
+};
+
 void BM_LargestListingDisplay(benchmark::State& state)
 {
     for (auto _ : state) {
         DesignParameters parameters;
-        ClockReseededRandomSource random(20261218);
+        FixedSeed random;
         SilentDialogs dialogs;
         DesktopProgram program(parameters, random, dialogs);
         program.start();
@@ -191,7 +199,7 @@ void BM_LargestListingAfterPrint(benchmark::State& state)
     for (auto _ : state) {
         QTemporaryDir folder;
         DesignParameters parameters;
-        ClockReseededRandomSource random(20261218);
+        FixedSeed random;
         SilentDialogs dialogs;
         dialogs.pdfFile = folder.filePath(QStringLiteral("small.pdf"));
         DesktopProgram program(parameters, random, dialogs);
@@ -255,7 +263,7 @@ BENCHMARK(BM_LargestListingAfterPrint)
 void BM_YieldWithWizardHost(benchmark::State& state)
 {
     DesignParameters parameters;
-    ClockReseededRandomSource random(1);
+    FixedSeed random;
     SilentDialogs dialogs;
     DesktopProgram program(parameters, random, dialogs);
     program.start();

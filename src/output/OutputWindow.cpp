@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSaveFile>
@@ -21,6 +22,8 @@
 
 #include "design/DesignParameters.h"
 #include "generation/GenerationError.h"
+#include "generation/RegeneratingCommand.h"
+#include "output/DesignSummary.h"
 #include "output/ListingPrinter.h"
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/SaveFile.h"
@@ -61,6 +64,8 @@ struct ToolButton
     const char* themeIcon;
     // Our own drawing, for desktops whose icon theme lacks the icon.
     const char* bundledIcon;
+    // Shown in the tooltip; empty for a button without a key of its own.
+    const char* shortcut;
 };
 
 QIcon toolBarIcon(const ToolButton& button)
@@ -154,10 +159,16 @@ OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dial
     // and laying such a line out unbroken makes every repaint slow.
     m_listingView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_listingView->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_listingView->setUndoRedoEnabled(false);
+    // Loading a listing clears the history, so undo never goes back past it.
+    m_listingView->setUndoRedoEnabled(true);
     m_listingView->setFont(listingFont());
     m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
     setTabOrder(m_listingView, m_toolBar);
+
+    // Under the listing, in the room the box leaves: the seed and what was generated.
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("lblDesignStatus"));
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     // When it is created: the caption.
     setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
@@ -180,16 +191,18 @@ void OutputWindow::createToolBar()
     m_toolBar->setFloatable(false);
     m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Cut, Copy and Paste keep the keys the listing box gives them, undo and redo too.
     const ToolButton buttons[] = {
-        {"Save", "Save", "document-save", "save"},
-        {"Print", "Print", "document-print", "print"},
-        {"Start Over", "StartOver", "edit-undo", "undo"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Cut", "Cut", "edit-cut", "cut"},
-        {"Copy", "Copy", "edit-copy", "copy"},
-        {"Paste", "Paste", "edit-paste", "paste"},
-        {nullptr, nullptr, nullptr, nullptr},
-        {"Help", "Help", "help-contents", "help"},
+        {"Save", "Save", "document-save", "save", "Ctrl+S"},
+        {"Print", "Print", "document-print", "print", "Ctrl+P"},
+        {"Start Over", "StartOver", "edit-undo", "undo", "Ctrl+N"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"Cut", "Cut", "edit-cut", "cut", ""},
+        {"Copy", "Copy", "edit-copy", "copy", ""},
+        {"Paste", "Paste", "edit-paste", "paste", ""},
+        {"Copy as command", "CopyCommand", "utilities-terminal", "copy", "Ctrl+Shift+C"},
+        {nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"Help", "Help", "help-contents", "help", "F1"},
     };
     for (const ToolButton& button : buttons) {
         if (!button.caption) {
@@ -197,12 +210,23 @@ void OutputWindow::createToolBar()
             continue;
         }
         const QString key = QString::fromUtf8(button.key);
-        QAction* action =
-            m_toolBar->addAction(toolBarIcon(button), QString::fromUtf8(button.caption));
+        const QString caption = QString::fromUtf8(button.caption);
+        QAction* action = m_toolBar->addAction(toolBarIcon(button), caption);
         action->setObjectName(key);
         action->setData(key);
-        action->setToolTip(QString::fromUtf8(button.caption));
+        const QKeySequence shortcut(QString::fromUtf8(button.shortcut), QKeySequence::PortableText);
+        if (shortcut.isEmpty()) {
+            action->setToolTip(caption);
+        } else {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+            action->setToolTip(QStringLiteral("%1 (%2)").arg(
+                caption, shortcut.toString(QKeySequence::NativeText)));
+        }
         connect(action, &QAction::triggered, this, [this, key] { onToolBarButtonClicked(key); });
+        // The buttons take the focus by Tab, so that the toolbar works without a mouse.
+        if (QWidget* widget = m_toolBar->widgetForAction(action))
+            widget->setFocusPolicy(Qt::TabFocus);
     }
     m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
 }
@@ -253,6 +277,34 @@ void OutputWindow::applyResizeRule()
     m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
                                std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
                                std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
+    const QRect box = m_listingView->geometry();
+    m_statusLine->setGeometry(box.left(), box.bottom() + 1, box.width(),
+                              std::max(0, height() - box.bottom() - 1));
+}
+
+void OutputWindow::setSeed(std::uint64_t seed)
+{
+    m_seed = seed;
+    m_statusLine->setText(QString::fromStdString(DesignSummary(m_parameters, seed)));
+    m_statusLine->setToolTip(designCommand());
+}
+
+QString OutputWindow::designCommand() const
+{
+    return m_seed ? QString::fromStdString(RegeneratingCommandLine(m_parameters, *m_seed))
+                  : QString();
+}
+
+QString OutputWindow::statusLine() const
+{
+    return m_statusLine->text();
+}
+
+void OutputWindow::copyCommand()
+{
+    if (!m_seed)
+        return;
+    QGuiApplication::clipboard()->setText(designCommand());
 }
 
 void OutputWindow::onToolBarButtonClicked(const QString& key)
@@ -271,6 +323,8 @@ void OutputWindow::onToolBarButtonClicked(const QString& key)
         pasteClipboard();
     else if (key == u"Help")
         emit helpRequested();
+    else if (key == u"CopyCommand")
+        copyCommand();
 }
 
 void OutputWindow::saveListing()

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include <QString>
 #include <QWidget>
 
+class QLabel;
 class QPlainTextEdit;
 class QPrinter;
 class QToolBar;
@@ -38,6 +41,12 @@ public:
     // The box's whole content becomes the file's text (UTF-8). Throws GenerationError
     // when the file cannot be read; the box then keeps what it held.
     void loadListingFile(const std::filesystem::path& file);
+    // The seed the listing shown was generated from, with the design record: the status
+    // line and Copy as command tell them.
+    void setSeed(std::uint64_t seed);
+    // The vexmo-cli command line that regenerates the listing shown; empty before a seed.
+    QString designCommand() const;
+    QString statusLine() const;
     // Not modal; centred on the screen the first time.
     void showWindow();
 
@@ -46,7 +55,7 @@ public:
 
 public slots:
     // A toolbar button, by its key ("Save", "Print", "StartOver", "Cut", "Copy",
-    // "Paste", "Help"); any other key does nothing.
+    // "Paste", "Help", "CopyCommand"); any other key does nothing.
     void onToolBarButtonClicked(const QString& key);
 
 signals:
@@ -69,12 +78,15 @@ private:
     void cutSelection();
     void copySelection();
     void pasteClipboard();
+    void copyCommand();
     bool writeListing(const QString& fileName);
 
     const DesignParameters& m_parameters;
     UserDialogs& m_dialogs;
     QToolBar* m_toolBar = nullptr;
     QPlainTextEdit* m_listingView = nullptr;
+    QLabel* m_statusLine = nullptr;
+    std::optional<std::uint64_t> m_seed;
     bool m_shownBefore = false;
     // Kept from one command to the next, as the dialogs keep what the user chose.
     QString m_proposedSaveName;

@@ -10,9 +10,9 @@
 
 namespace vexmo {
 
-DesktopProgram::DesktopProgram(DesignParameters& parameters, RandomSource& random,
+DesktopProgram::DesktopProgram(DesignParameters& parameters, GenerationRandomness& randomness,
                                UserDialogs& dialogs, QObject* parent)
-    : QObject(parent), m_parameters(parameters), m_random(random), m_dialogs(dialogs)
+    : QObject(parent), m_parameters(parameters), m_randomness(randomness), m_dialogs(dialogs)
 {}
 
 DesktopProgram::~DesktopProgram()
@@ -30,7 +30,7 @@ void DesktopProgram::start()
     QCoreApplication::processEvents();
     unloadWizard();
     // Connected before it loads: loading yields to the window system.
-    m_wizard = new WizardWindow(m_parameters, m_random, m_dialogs);
+    m_wizard = new WizardWindow(m_parameters, m_randomness, m_dialogs);
     connect(m_wizard, &WizardWindow::listingReady, this, &DesktopProgram::showListing,
             Qt::DirectConnection);
     connect(m_wizard, &WizardWindow::helpRequested, this, &DesktopProgram::showHelp);
@@ -83,6 +83,8 @@ void DesktopProgram::showListing(const std::filesystem::path& listingFile)
             m_wizard->refuseListing(QString::fromUtf8(error.what()));
         return;
     }
+    if (m_wizard)
+        output.setSeed(m_wizard->generationSeed());
     output.showWindow();
     if (m_wizard)
         m_wizard->hide();

@@ -10,21 +10,21 @@ namespace vexmo {
 struct DesignParameters;
 class HelpWindow;
 class OutputWindow;
-class RandomSource;
+class GenerationRandomness;
 class SplashWindow;
 class UserDialogs;
 class WizardWindow;
 
 // The program around its windows: starts it, creates the output window on first use,
-// answers the windows' signals and ends the program. The design record, the random
-// source and the dialogs are the caller's, so that a test can hand in its own.
+// answers the windows' signals and ends the program. The design record, the source
+// of seeds and random numbers and the dialogs are the caller's, so that a test can hand in its own.
 class DesktopProgram : public QObject
 {
     Q_OBJECT
 
 public:
-    DesktopProgram(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
-                   QObject* parent = nullptr);
+    DesktopProgram(DesignParameters& parameters, GenerationRandomness& randomness,
+                   UserDialogs& dialogs, QObject* parent = nullptr);
     ~DesktopProgram() override;
 
     // Shows the splash, loads the wizard (which shows itself at step 1), closes the
@@ -57,7 +57,7 @@ private:
     void endProgram();
 
     DesignParameters& m_parameters;
-    RandomSource& m_random;
+    GenerationRandomness& m_randomness;
     UserDialogs& m_dialogs;
     QPointer<WizardWindow> m_wizard;
     QPointer<OutputWindow> m_output;

@@ -6,10 +6,10 @@
 #include <QCommandLineParser>
 
 #include "design/DesignParameters.h"
-#include "design/RandomSource.h"
 #include "platform/qt/QtUserDialogs.h"
 #include "startup/DesktopProgram.h"
 #include "vexmo/Version.h"
+#include "wizard/GenerationRandomness.h"
 
 namespace {
 
@@ -82,9 +82,10 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     vexmo::DesignParameters parameters;
-    vexmo::ClockReseededRandomSource random;
+    // A fresh seed from the operating system for every generation, shown with its listing.
+    vexmo::GenerationRandomness randomness;
     vexmo::QtUserDialogs dialogs;
-    vexmo::DesktopProgram program(parameters, random, dialogs);
+    vexmo::DesktopProgram program(parameters, randomness, dialogs);
     program.start();
     if (program.hasEnded())
         return 0;

@@ -23,6 +23,7 @@
 #include "platform/qt/EventPump.h"
 #include "platform/qt/Twips.h"
 #include "vexmo/Version.h"
+#include "wizard/GenerationRandomness.h"
 
 namespace vexmo {
 
@@ -99,9 +100,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
 
 } // namespace
 
-WizardWindow::WizardWindow(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
-                           QWidget* parent)
-    : QDialog(parent), m_parameters(parameters), m_random(random), m_dialogs(dialogs)
+WizardWindow::WizardWindow(DesignParameters& parameters, GenerationRandomness& randomness,
+                           UserDialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_parameters(parameters), m_randomness(randomness), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("FrmWizard"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -229,6 +230,15 @@ void WizardWindow::createControls()
         makeInputLabel(m_participantsFrame, 6, "Number of participants:", m_participantsList);
 
     m_finishFrame = makeFrame(this, "Frame10", "Finished collecting design information");
+    // Empty draws a new seed; a seed shown with an earlier design reproduces it.
+    m_seedBox = makeNameBox(m_finishFrame, "txtSeed");
+    m_seedBox->setPlaceholderText(QStringLiteral("new"));
+    m_seedBox->setToolTip(
+        QStringLiteral("Empty: a new random design. A seed (0 to 18446744073709551615): that "
+                       "design again."));
+    m_seedLabel = makeInputLabel(m_finishFrame, 9, "&Seed (optional):", m_seedBox);
+    m_seedLabel->setObjectName(QStringLiteral("lblSeed"));
+    m_seedLabel->setBuddy(m_seedBox);
 
     for (QGroupBox* frame :
          {m_designFrame, m_squareSizeFrame, m_squareFormatFrame, m_betweenCountFrame,
@@ -358,7 +368,8 @@ void WizardWindow::removeTabStops()
              m_designOptions[0], m_designOptions[1], m_designOptions[2], m_designOptions[3],
              m_formatOptions[0], m_formatOptions[1], m_squareSizeList, m_betweenCountList,
              m_betweenLevelCountList, m_withinCountList, m_withinLevelCountList,
-             m_participantsPerConditionList, m_participantsList, m_betweenNameBox, m_withinNameBox})
+             m_participantsPerConditionList, m_participantsList, m_betweenNameBox, m_withinNameBox,
+             m_seedBox})
         setTabStop(control, false);
 }
 

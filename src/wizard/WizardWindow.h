@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ namespace vexmo {
 
 struct DesignParameters;
 struct DesignVariable;
-class RandomSource;
+class GenerationRandomness;
 class UserDialogs;
 
 // The step-by-step dialog that collects the design and starts its generation. What
@@ -39,8 +40,8 @@ public:
     static constexpr int kOuterWidth = 6660;
     static constexpr int kOuterHeight = 3240;
 
-    WizardWindow(DesignParameters& parameters, RandomSource& random, UserDialogs& dialogs,
-                 QWidget* parent = nullptr);
+    WizardWindow(DesignParameters& parameters, GenerationRandomness& randomness,
+                 UserDialogs& dialogs, QWidget* parent = nullptr);
     ~WizardWindow() override;
 
     // Fills the lists (yielding to the window system), shows the window and displays
@@ -66,6 +67,11 @@ public:
     bool isCancelRequested() const { return m_cancelRequested; }
     bool isGenerating() const { return m_generating; }
     const VariableEntry& variableEntry() const { return m_entry; }
+    // The seed of the generation running or last run.
+    std::uint64_t generationSeed() const { return m_seed; }
+
+    // The Finish screen's seed box: empty, or a whole number from 0 to 2^64 - 1.
+    static std::optional<std::uint64_t> parseSeed(const QString& text, bool* valid);
 
     // Called by a receiver of listingReady that could not show the listing: the
     // generation then ends as failed, with this reason.
@@ -140,7 +146,8 @@ private:
 
     DesignParameters& m_parameters;
     VariableEntry m_entry;
-    RandomSource& m_random;
+    GenerationRandomness& m_randomness;
+    std::uint64_t m_seed = 0;
     UserDialogs& m_dialogs;
     std::int16_t m_currentStep = 1;
     bool m_generating = false;
@@ -161,6 +168,8 @@ private:
     QGroupBox* m_participantsPerConditionFrame = nullptr;
     QGroupBox* m_participantsFrame = nullptr;
     QGroupBox* m_finishFrame = nullptr;
+    QLineEdit* m_seedBox = nullptr;
+    QLabel* m_seedLabel = nullptr;
     std::array<QRadioButton*, 4> m_designOptions{};
     std::array<QRadioButton*, 2> m_formatOptions{};
     std::array<QLabel*, 9> m_inputLabels{};

@@ -1,4 +1,6 @@
 // The wizard's step machine (Next, Back, the double-clicks) and its step screens.
+#include <algorithm>
+#include <memory>
 #include <new>
 
 #include <QComboBox>
@@ -15,6 +17,7 @@
 #include "generation/GenerationError.h"
 #include "platform/qt/UserDialogs.h"
 #include "vexmo/Version.h"
+#include "wizard/GenerationRandomness.h"
 #include "wizard/WizardGenerationHost.h"
 #include "wizard/WizardWindow.h"
 
@@ -381,11 +384,46 @@ void WizardWindow::showFinish(const char* prompt)
     m_promptLabel->setText(QString::fromUtf8(prompt));
     m_backButton->setEnabled(true);
     m_nextButton->setText(QStringLiteral("&Finish"));
+    setTabStop(m_seedBox, true);
     m_nextButton->setFocus();
+}
+
+std::optional<std::uint64_t> WizardWindow::parseSeed(const QString& text, bool* valid)
+{
+    const QString digits = text.trimmed();
+    *valid = true;
+    if (digits.isEmpty())
+        return std::nullopt;
+    // Digits only: toULongLong alone would take a sign, and wraps nothing but says so.
+    const bool allDigits =
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    bool ok = false;
+    const qulonglong seed = allDigits ? digits.toULongLong(&ok, 10) : 0;
+    *valid = allDigits && ok;
+    if (!*valid)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(seed);
 }
 
 void WizardWindow::generate()
 {
+    bool seedValid = false;
+    const std::optional<std::uint64_t> chosenSeed = parseSeed(m_seedBox->text(), &seedValid);
+    if (!seedValid) {
+        // Nothing is generated; the box keeps what was typed, to be corrected.
+        --m_currentStep;
+        setStepLabel();
+        m_dialogs.showError(this, QString::fromUtf8(kApplicationTitle),
+                            QStringLiteral("The seed \"%1\" is not a whole number from 0 to "
+                                           "18446744073709551615. Leave the box empty for a "
+                                           "new design.")
+                                .arg(m_seedBox->text().trimmed()));
+        m_seedBox->setFocus();
+        m_seedBox->selectAll();
+        return;
+    }
+    m_seed = chosenSeed ? *chosenSeed : m_randomness.drawSeed();
+    const std::unique_ptr<RandomSource> random = m_randomness.sourceFor(m_seed);
     m_generating = true;
     m_cancelRequested = false;
     m_refusedListing.clear();
@@ -394,7 +432,7 @@ void WizardWindow::generate()
     });
     QString failure;
     try {
-        GenerateDesign(m_parameters, m_random, host);
+        GenerateDesign(m_parameters, *random, host);
     } catch (const GenerationCancelled&) {
         // Exit was pressed; handled below.
     } catch (const DesignError& error) {

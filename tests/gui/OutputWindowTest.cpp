@@ -143,9 +143,11 @@ void OutputWindowTest::toolbarButtons()
         else
             layout << action->text() + u'/' + action->data().toString() + u'/' + action->toolTip();
     }
-    QCOMPARE(layout, (QStringList{"Save/Save/Save", "Print/Print/Print",
-                                  "Start Over/StartOver/Start Over", "|", "Cut/Cut/Cut",
-                                  "Copy/Copy/Copy", "Paste/Paste/Paste", "|", "Help/Help/Help"}));
+    QCOMPARE(layout, (QStringList{"Save/Save/Save (Ctrl+S)", "Print/Print/Print (Ctrl+P)",
+                                  "Start Over/StartOver/Start Over (Ctrl+N)", "|", "Cut/Cut/Cut",
+                                  "Copy/Copy/Copy", "Paste/Paste/Paste",
+                                  "Copy as command/CopyCommand/Copy as command (Ctrl+Shift+C)", "|",
+                                  "Help/Help/Help (F1)"}));
     QCOMPARE(output.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(output.toolBar()->iconSize(), QSize(16, 16));
     // Each button's icon is there, from the theme or our own.

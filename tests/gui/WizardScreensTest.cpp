@@ -136,7 +136,7 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen_data()
         << QStringList{
                "txtWithinVariableName", "Combo5", "cmdHelp", "cmdNext", "cmdBack", "cmdCancel"};
     QTest::addRow("Finish") << QStringList{"3", "-", "-"} << "cmdNext"
-                            << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp"};
+                            << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed"};
 }
 
 void WizardScreensTest::tabStopsOnEachKindOfScreen()
@@ -170,7 +170,8 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen()
                             "Combo6",
                             "Combo7",
                             "txtBetweenVariableName",
-                            "txtWithinVariableName"};
+                            "txtWithinVariableName",
+                            "txtSeed"};
     for (const char* name : inputs) {
         const QWidget* input = f.find<QWidget>(name);
         const bool expected = tabCycle.contains(QString::fromUtf8(name)) ||

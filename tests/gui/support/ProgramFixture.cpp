@@ -56,6 +56,27 @@ double ProbingRandomSource::nextUniform()
     return source->nextUniform();
 }
 
+namespace {
+
+class ForwardingSource final : public RandomSource
+{
+public:
+    explicit ForwardingSource(RandomSource& source) : m_source(source) {}
+    double nextUniform() override { return m_source.nextUniform(); }
+
+private:
+    RandomSource& m_source;
+};
+
+} // namespace
+
+std::unique_ptr<RandomSource> FixtureRandomness::sourceFor(std::uint64_t seed)
+{
+    if (programSeeds || !random)
+        return GenerationRandomness::sourceFor(seed);
+    return std::make_unique<ForwardingSource>(*random);
+}
+
 std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count)
 {
     SeededRandomSource seeded(seed);
@@ -65,11 +86,13 @@ std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count)
     return draws;
 }
 
-ProgramFixture::ProgramFixture()
+ProgramFixture::ProgramFixture(Seeds seeds)
 {
     script = std::make_unique<ScriptedRandomSource>(scriptedDraws(2026, 200000));
     random.source = script.get();
-    program = std::make_unique<DesktopProgram>(parameters, random, dialogs);
+    randomness.random = &random;
+    randomness.programSeeds = seeds == Seeds::Program;
+    program = std::make_unique<DesktopProgram>(parameters, randomness, dialogs);
     program->start();
     QWidget* window = program->wizard();
     if (window) {

@@ -15,6 +15,7 @@
 #include "platform/qt/UserDialogs.h"
 #include "startup/DesktopProgram.h"
 #include "support/ScriptedRandomSource.h"
+#include "wizard/GenerationRandomness.h"
 
 class QComboBox;
 class QGroupBox;
@@ -66,6 +67,17 @@ public:
     std::uint64_t draws = 0;
 };
 
+// Every generation draws from `random`, whatever its seed, so that a test can script and
+// watch the draws; with `programSeeds` set, the program's own seeds and seeded source.
+class FixtureRandomness final : public GenerationRandomness
+{
+public:
+    std::unique_ptr<RandomSource> sourceFor(std::uint64_t seed) override;
+
+    RandomSource* random = nullptr;
+    bool programSeeds = false;
+};
+
 // Uniform numbers from a fixed seed, written out as a script.
 std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count);
 
@@ -74,7 +86,12 @@ std::vector<double> scriptedDraws(std::uint64_t seed, std::size_t count);
 class ProgramFixture
 {
 public:
-    ProgramFixture();
+    enum class Seeds
+    {
+        Scripted, // every generation draws from `random`
+        Program,  // as the program draws: a seed, then the seeded source
+    };
+    explicit ProgramFixture(Seeds seeds = Seeds::Scripted);
     ~ProgramFixture();
 
     WizardWindow& wizard() const;
@@ -115,6 +132,7 @@ public:
     DesignParameters parameters;
     RecordingDialogs dialogs;
     ProbingRandomSource random;
+    FixtureRandomness randomness;
     std::unique_ptr<ScriptedRandomSource> script;
     std::unique_ptr<DesktopProgram> program;
 };

@@ -1,0 +1,267 @@
+// Every design the window generates comes from a seed: the same seed gives the same bytes
+// as vexmo-cli, "Copy as command" regenerates the listing through the real tool, an empty
+// Seed box draws a new seed, and a seed out of range is refused on the Finish screen.
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include "output/OutputWindow.h"
+#include "support/ProgramFixture.h"
+#include "wizard/WizardWindow.h"
+
+using namespace vexmo;
+using vexmo::test::ProgramFixture;
+
+namespace {
+
+// The wizard's keys up to the Finish screen, and the same design as vexmo-cli's words.
+struct DesignCase
+{
+    const char* name;
+    QStringList keys;
+    QStringList cliWords;
+};
+
+const std::vector<DesignCase>& designCases()
+{
+    static const std::vector<DesignCase> cases = {
+        {"between subjects 3 x 2",
+         {"N", "pick:3", "N", "pick:2", "N", "var:Dose:3", "var:Noise:2"},
+         {"between-subjects", "--participants", "3", "--variable", "Dose=3", "--variable",
+          "Noise=2"}},
+        {"within subjects, 6 participants",
+         {"down", "N", "pick:6", "N", "N", "var:Time:4"},
+         {"within-subjects", "--participants", "6", "--variable", "Time=4"}},
+        {"split plot with an unnamed variable",
+         {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "pick:2", "N", "var:Time:2",
+          "var::3"},
+         {"split-plot", "--participants", "2", "--between", "Group=2", "--within", "Time=2",
+          "--within", "=3"}},
+        {"Latin square 5 x 5 in letters",
+         {"down", "down", "down", "N", "pick:5 x 5", "N", "N"},
+         {"latin-square", "--size", "5", "--symbols", "letters"}},
+        {"Latin square 6 x 6 in numbers",
+         {"down", "down", "down", "N", "pick:6 x 6", "N", "down", "N"},
+         {"latin-square", "--size", "6", "--symbols", "numbers"}},
+        {"Latin square 27 x 27, numbers by force",
+         {"down", "down", "down", "N", "pick:27 x 27", "N"},
+         {"latin-square", "--size", "27"}},
+    };
+    return cases;
+}
+
+QString cliProgram()
+{
+    return QString::fromUtf8(VEXMO_CLI_PATH);
+}
+
+QByteArray runCli(const QStringList& words)
+{
+    QProcess cli;
+    cli.start(cliProgram(), words);
+    if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
+        return "<vexmo-cli failed: " + cli.readAllStandardError() + ">";
+    return cli.readAllStandardOutput();
+}
+
+// The command line as a shell runs it, with vexmo-cli found on the PATH.
+QByteArray runInShell(const QString& command)
+{
+    QProcess shell;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), QFileInfo(cliProgram()).absolutePath() + u':' +
+                                                   environment.value(QStringLiteral("PATH")));
+    shell.setProcessEnvironment(environment);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+        return "<the command failed: " + shell.readAllStandardError() + ">";
+    return shell.readAllStandardOutput();
+}
+
+// Up to the Finish screen; the listing file's bytes are kept when it is handed over.
+void enterDesign(ProgramFixture& f, const QStringList& keys, QByteArray& listing)
+{
+    QObject::connect(
+        &f.wizard(), &WizardWindow::listingReady, &f.wizard(),
+        [&listing](const std::filesystem::path& file) {
+            QFile handed(QString::fromStdString(file.string()));
+            listing = handed.open(QIODevice::ReadOnly) ? handed.readAll() : QByteArray("<gone>");
+        },
+        Qt::DirectConnection);
+    f.runKeys(keys);
+    QVERIFY2(f.button("cmdNext")->text() == u"&Finish", qPrintable(f.stepLabel()));
+}
+
+void typeSeed(ProgramFixture& f, const QString& seed)
+{
+    // The label's mnemonic leads to the box.
+    f.key(Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(f.focus(), f.find<QLineEdit>("txtSeed"));
+    f.type(seed);
+}
+
+} // namespace
+
+class SeedTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameSeedSameBytesAsTheCommandLine_data();
+    void sameSeedSameBytesAsTheCommandLine();
+    void copiedCommandRegeneratesTheListing_data();
+    void copiedCommandRegeneratesTheListing();
+    void emptySeedBoxDrawsANewSeedEachTime();
+    void seedBoxAcceptsTheWholeRange_data();
+    void seedBoxAcceptsTheWholeRange();
+};
+
+void SeedTest::sameSeedSameBytesAsTheCommandLine_data()
+{
+    QTest::addColumn<int>("row");
+    for (std::size_t i = 0; i < designCases().size(); ++i)
+        QTest::addRow("%s", designCases()[i].name) << static_cast<int>(i);
+}
+
+void SeedTest::sameSeedSameBytesAsTheCommandLine()
+{
+    QFETCH(int, row);
+    const DesignCase& c = designCases()[static_cast<std::size_t>(row)];
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    QByteArray listing;
+    enterDesign(f, c.keys, listing);
+    typeSeed(f, QStringLiteral("987654321"));
+    f.next();
+
+    QVERIFY(f.output() && f.output()->isVisible());
+    QVERIFY(f.dialogs.errors.isEmpty());
+    QCOMPARE(f.wizard().generationSeed(), 987654321u);
+    const QByteArray fromCli = runCli(c.cliWords + QStringList{"--seed", "987654321"});
+    QCOMPARE(listing, fromCli);
+    QCOMPARE(f.outputBox()->toPlainText(), vexmo::test::asBoxText(fromCli.toStdString()));
+    // A different seed is a different design.
+    QVERIFY(runCli(c.cliWords + QStringList{"--seed", "987654322"}) != fromCli);
+    QVERIFY2(f.output()->statusLine().startsWith(u"Seed 987654321 \u00B7 "),
+             qPrintable(f.output()->statusLine()));
+}
+
+void SeedTest::copiedCommandRegeneratesTheListing_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("status");
+    // Names a shell would take apart, expand or read as an option.
+    QTest::addRow("between subjects, names for the shell")
+        << QStringList{"N", "pick:2", "N", "pick:2", "N", "var:it's $HOME `id`:3", "var:-x; a=b:2"}
+        << "3 x 2 between subjects \u00B7 12 participants";
+    QTest::addRow("split plot, UTF-8 and quotes")
+        << QStringList{"down", "down",     "N", "N", "N", "var:Gr\u00f6\u00dfe \"cm\":2",
+                       "N",    "var:'*':3"}
+        << "2 x 3 split plot \u00B7 2 participants";
+    QTest::addRow("within subjects") << QStringList{"down", "N", "pick:5", "N", "N", "var:A:3"}
+                                     << "3 within subjects \u00B7 5 participants";
+    QTest::addRow("Latin square") << QStringList{"down",       "down", "down", "N",
+                                                 "pick:4 x 4", "N",    "down", "N"}
+                                  << "4 x 4 Latin square \u00B7 4 rows";
+}
+
+void SeedTest::copiedCommandRegeneratesTheListing()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, status);
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    QByteArray listing;
+    enterDesign(f, keys, listing);
+    f.next(); // the Seed box left empty
+    QVERIFY(f.output() && f.output()->isVisible());
+
+    QGuiApplication::clipboard()->clear();
+    f.output()->onToolBarButtonClicked(QStringLiteral("CopyCommand"));
+    const QString command = QGuiApplication::clipboard()->text();
+    const QString seed = QString::number(f.wizard().generationSeed());
+    QVERIFY2(command.startsWith(u"vexmo-cli ") &&
+                 command.endsWith(QStringLiteral(" --seed ") + seed),
+             qPrintable(command));
+    QCOMPARE(runInShell(command), listing);
+    QCOMPARE(f.output()->statusLine(),
+             QStringLiteral("Seed ") + seed + QStringLiteral(" \u00B7 ") + status);
+}
+
+void SeedTest::emptySeedBoxDrawsANewSeedEachTime()
+{
+    const QStringList keys{"down", "N", "pick:8", "N", "N", "var:A:8", "N"};
+    std::vector<std::uint64_t> seeds;
+    QStringList listings;
+    for (int run = 0; run < 2; ++run) {
+        ProgramFixture f(ProgramFixture::Seeds::Program);
+        f.runKeys(keys);
+        QVERIFY(f.output() && f.output()->isVisible());
+        seeds.push_back(f.wizard().generationSeed());
+        listings << f.outputBox()->toPlainText();
+        QVERIFY(f.output()->statusLine().startsWith(QStringLiteral("Seed ") +
+                                                    QString::number(seeds.back())));
+    }
+    QVERIFY(seeds[0] != seeds[1]);
+    // 8! orders for each of 8 participants: equal listings would mean equal draws.
+    QVERIFY(listings[0] != listings[1]);
+}
+
+void SeedTest::seedBoxAcceptsTheWholeRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<quint64>("seed");
+    QTest::addRow("zero") << "0" << true << quint64(0);
+    QTest::addRow("2^64 - 1") << "18446744073709551615" << true << quint64(18446744073709551615u);
+    QTest::addRow("blanks around") << " 42 " << true << quint64(42);
+    QTest::addRow("2^64") << "18446744073709551616" << false << quint64(0);
+    QTest::addRow("negative") << "-1" << false << quint64(0);
+    QTest::addRow("a sign") << "+7" << false << quint64(0);
+    QTest::addRow("a fraction") << "1.5" << false << quint64(0);
+    QTest::addRow("letters") << "12a" << false << quint64(0);
+    QTest::addRow("hexadecimal") << "0x10" << false << quint64(0);
+}
+
+void SeedTest::seedBoxAcceptsTheWholeRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    QFETCH(quint64, seed);
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    QByteArray listing;
+    enterDesign(f, {"down", "down", "down", "N", "pick:3 x 3", "N", "N"}, listing);
+    typeSeed(f, typed);
+    f.next();
+    if (accepted) {
+        QVERIFY(f.dialogs.errors.isEmpty());
+        QVERIFY(f.output() && f.output()->isVisible());
+        QCOMPARE(f.wizard().generationSeed(), seed);
+        QCOMPARE(listing, runCli({"latin-square", "--size", "3", "--seed", QString::number(seed)}));
+        return;
+    }
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].contains(u"18446744073709551615"),
+             qPrintable(f.dialogs.errors[0]));
+    QVERIFY(listing.isEmpty());
+    QVERIFY(!f.output() || !f.output()->isVisible());
+    // Still on the Finish screen, the box holding what was typed, to be corrected.
+    QCOMPARE(f.stepLabel(), QStringLiteral("Step 4"));
+    QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+    QCOMPARE(f.focus(), f.find<QLineEdit>("txtSeed"));
+    QCOMPARE(f.find<QLineEdit>("txtSeed")->text(), typed);
+    // Corrected, the same screen generates.
+    f.find<QLineEdit>("txtSeed")->selectAll();
+    f.type(QStringLiteral("5"));
+    f.next();
+    QVERIFY(f.output() && f.output()->isVisible());
+    QCOMPARE(f.wizard().generationSeed(), 5u);
+}
+
+QTEST_MAIN(SeedTest)
+#include "SeedTest.moc"
