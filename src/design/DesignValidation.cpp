@@ -6,6 +6,7 @@
 #include "design/DesignLimits.h"
 #include "design/LevelLabels.h"
 #include "design/LevelLimit.h"
+#include "design/NameCharacters.h"
 
 namespace vexmo {
 
@@ -98,6 +99,10 @@ private:
             if (NameHoldsLineBreak(variable.name))
                 refuse({DesignField::VariableName, inLoop, i + 1, 0, 0, 0,
                         "The name of " + name + " cannot hold a line break."});
+            else if (const auto acting = ActingNameCharacter(variable.name))
+                refuse({DesignField::VariableName, inLoop, i + 1, *acting, 0, 0,
+                        "The name of " + name + " cannot hold " + DescribeNameCharacter(*acting) +
+                            "."});
             if (!variable.levelLabels.empty()) {
                 const auto labels = static_cast<std::int64_t>(variable.levelLabels.size());
                 auto problem = LevelLabelsProblem(variable.levelLabels);

@@ -24,7 +24,7 @@ enum class DesignField
     Kind,
     Participants,
     VariableCount,  // the number of variables of a loop
-    VariableName,   // a name that holds a line break
+    VariableName,   // a name holding a line break or a character that acts (value: its code)
     LevelLabels,    // level labels that cannot name the levels (LevelLabels.h)
     VariableLevels, // a level count out of its range
     LevelsOffered,  // a level count above what the limit on level products allows

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrinter>
@@ -164,6 +165,8 @@ OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dial
     m_listingView->setFont(listingFont());
     m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
     setTabOrder(m_listingView, m_toolBar);
+    // Tab is a character in the listing; Ctrl+Tab leaves it for the toolbar.
+    m_listingView->installEventFilter(this);
 
     // Under the listing, in the room the box leaves: the seed and what was generated.
     m_statusLine = new QLabel(this);
@@ -280,6 +283,23 @@ void OutputWindow::applyResizeRule()
     const QRect box = m_listingView->geometry();
     m_statusLine->setGeometry(box.left(), box.bottom() + 1, box.width(),
                               std::max(0, height() - box.bottom() - 1));
+}
+
+bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_listingView && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            for (QAction* action : m_toolBar->actions()) {
+                QWidget* button = m_toolBar->widgetForAction(action);
+                if (button && !action->isSeparator() && button->isVisible()) {
+                    button->setFocus(Qt::TabFocusReason);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OutputWindow::setSeed(std::uint64_t seed)
