@@ -38,7 +38,8 @@ _vexmo_cli()
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
         ;;
-    --participants | --size | --seed | --variable | --between | --within)
+    --participants | --size | --seed | --variable | --between | --within | --total | --stratum | \
+        --block-sizes)
         return
         ;;
     esac
@@ -62,7 +63,7 @@ _vexmo_cli()
 
     local options
     case $design in
-    between-subjects) options="--participants --variable" ;;
+    between-subjects) options="--participants --variable --total --stratum --block-sizes" ;;
     within-subjects) options="--participants --variable --order" ;;
     split-plot) options="--participants --between --within" ;;
     latin-square) options="--size --symbols --method" ;;
@@ -78,7 +79,7 @@ _vexmo_cli()
     *) return ;;
     esac
     mapfile -t COMPREPLY < <(compgen -W "$options --seed
-        ${report:---output --format --safe-names --per-participant --bom} --help --version" \
+        ${report:---output --format --safe-names --per-participant --bom --quiet} --help --version" \
         -- "$cur")
 }
 

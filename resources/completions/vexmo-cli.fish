@@ -26,6 +26,12 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-su
     -l participants -x -d "Participants (per condition; in total for within-subjects)"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects within-subjects" \
     -l variable -x -d "A variable as NAME=LEVELS"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l total -x -d "An allocation list of N participants in all"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l stratum -x -d "A stratum as NAME=SIZE, randomized on its own"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
+    -l block-sizes -x -d "Permuted blocks of these sizes, as K,K,..."
 complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects" \
     -l order -x -a "random latin balanced" -d "How the orders are chosen"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \
@@ -56,5 +62,7 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l format -x -a "html pdf" -d "Report format"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from report" \
     -l from -r -F -d "A listing or JSON file Vexmo wrote"
+complete -c vexmo-cli -n "__fish_seen_subcommand_from $designs; and not __fish_seen_subcommand_from report" \
+    -l quiet -d "No seed line and no warning, only errors"
 
 complete -c vexmo-cli -n "__fish_seen_subcommand_from check" -F

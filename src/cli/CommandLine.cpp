@@ -7,8 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/AllocationOptions.h"
 #include "cli/CliError.h"
 #include "cli/OptionValues.h"
+#include "cli/Suggestion.h"
 #include "design/DesignLimits.h"
 #include "design/DesignValidation.h"
 #include "design/LevelLabels.h"
@@ -169,10 +171,11 @@ constexpr std::size_t kDescriptionWidth = 62;
 constexpr const char* kCheckCommand = "check";
 constexpr const char* kCheckFooter =
     "FILE is a listing that Vexmo wrote: by vexmo-cli, or saved from the desktop program's\n"
-    "output window, also after editing by hand. The design is told by its title line; then\n"
-    "the layout, the numbering, the field format, equal group sizes, that every order is a\n"
-    "permutation, the Latin property and, for counterbalanced and balanced designs, the\n"
-    "balance of positions and of carry-over are verified.\n\n"
+    "output window, also after editing by hand; - reads it from standard input. The design\n"
+    "is told by its title line; then the layout, the numbering, the field format, equal\n"
+    "group sizes, that every order is a permutation, the Latin property and, for\n"
+    "counterbalanced and balanced designs, the balance of positions and of carry-over are\n"
+    "verified.\n\n"
     "The verdict goes to standard output: the summary (counts per condition, what holds)\n"
     "when all holds, else one line with the title, the line number and the first fault.\n"
     "Exit status: 0 all holds, 1 a fault (named on standard output), 2 FILE cannot be read\n"
@@ -254,11 +257,17 @@ struct RawOptions
     std::vector<std::string> seed;
     std::vector<std::string> output;
     std::vector<std::string> format;
+    std::vector<std::string> total;
+    std::vector<std::string> strata;
+    std::vector<std::string> blockSizes;
     std::vector<std::string> perParticipant;
     bool safeNames = false;
     bool byteOrderMark = false;
+    bool quiet = false;
 
-    std::array<std::pair<const char*, const std::vector<std::string>*>, 12> all() const
+    AllocationOptionValues allocation() const { return {participants, total, strata, blockSizes}; }
+
+    std::array<std::pair<const char*, const std::vector<std::string>*>, 15> all() const
     {
         return {{{"--participants", &participants},
                  {"--variable", &variables},
@@ -271,6 +280,9 @@ struct RawOptions
                  {"--seed", &seed},
                  {"--output", &output},
                  {"--format", &format},
+                 {"--total", &total},
+                 {"--stratum", &strata},
+                 {"--block-sizes", &blockSizes},
                  {"--per-participant", &perParticipant}}};
     }
 };
@@ -290,9 +302,9 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
     addValueOption(app, "--seed", raw.seed, "S",
                    "Seed of the random orders, 0 to 18446744073709551615; the same seed gives "
                    "the same design.");
-    addValueOption(app, "--output", raw.output, "FILE",
-                   "Write to FILE instead of standard output; FILE is replaced only when the "
-                   "whole output has been written.");
+    addValueOption(app, "--output", raw.output, "FILE|-",
+                   "Write to FILE instead of standard output (- is standard output); FILE is "
+                   "replaced only when the whole output has been written.");
     addValueOption(app, "--format", raw.format, "listing|csv|wide-csv|json|trials-json|xlsx",
                    "listing (default): the listing the desktop program shows; csv: the long "
                    "table, a row per trial; wide-csv: a row per participant; json: "
@@ -308,6 +320,10 @@ void addCommonOptions(CLI::App* app, RawOptions& raw)
     app->add_flag(
         "--bom", raw.byteOrderMark,
         wrapped("Start CSV output with a UTF-8 byte-order mark, for Excel.", kDescriptionWidth));
+    app->add_flag("--quiet", raw.quiet,
+                  wrapped("Nothing on standard error but errors: no seed line, no note, no "
+                          "warning.",
+                          kDescriptionWidth));
     app->set_version_flag("--version", versionText(), "Show the version and exit.");
 }
 
@@ -317,7 +333,8 @@ std::string commandFooter(const Command& command)
     std::string footer = square ? "" : withLimits(kVariableNotes);
     footer += withLimits(command.notes);
     footer += square ? kSquareFormatNotes : kFormatNotes;
-    footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\".\n\n";
+    footer += "Without --seed a seed is drawn and shown on standard error as \"seed: S\"\n"
+              "(not with --quiet).\n\n";
     if (command.designType == DesignKind::LatinSquare) {
         footer += "Methods (--method), and when to use which:\n";
         footer += indentedParagraphs(LatinSquareMethodHelp());
@@ -344,9 +361,11 @@ std::string commandFooter(const Command& command)
                   "  vexmo-cli within-subjects --participants 12 --variable Time=2 --variable "
                   "Task=3 --format wide-csv --seed 42\n";
     } else if (command.designType == DesignKind::BetweenSubjects) {
-        footer += std::string("Examples:\n  ") + command.example + "\n";
+        footer += kAllocationNotes;
+        footer += std::string("\nExamples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli between-subjects --participants 10 --variable Dose=low,medium,high "
                   "--variable Noise=2 --format csv --bom --seed 42 --output groups.csv\n";
+        footer += kAllocationExamples;
     } else {
         footer += std::string("Examples:\n  ") + command.example + "\n";
         footer += "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
@@ -354,6 +373,13 @@ std::string commandFooter(const Command& command)
     }
     return footer;
 }
+
+// The values of the options that take a name, for "did you mean ...?".
+const std::vector<std::string> kFormatNames{"listing", "csv",         "wide-csv",
+                                            "json",    "trials-json", "xlsx"};
+const std::vector<std::string> kSymbolNames{"letters", "numbers"};
+const std::vector<std::string> kMethodNames{"cyclic", "uniform", "balanced"};
+const std::vector<std::string> kOrderNames{"random", "latin", "balanced"};
 
 const std::string& single(const std::vector<std::string>& values, const char* option)
 {
@@ -471,7 +497,8 @@ DesignFormat readFormat(const std::vector<std::string>& values)
     if (const auto format = DesignFormatFromName(value))
         return *format;
     throw usageError("--format " + quotedValue(value) +
-                     ": the format must be listing, csv, wide-csv, json, trials-json or xlsx");
+                     ": the format must be listing, csv, wide-csv, json, trials-json or xlsx" +
+                     didYouMean(value, kFormatNames));
 }
 
 // --participants, as the design's kind counts them.
@@ -521,7 +548,8 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
             design.LatinSquareFormat = LatinSquareSymbols::Numbers;
         } else {
             throw usageError("--symbols " + quotedValue(symbols) +
-                             ": the symbols must be letters or numbers");
+                             ": the symbols must be letters or numbers" +
+                             didYouMean(symbols, kSymbolNames));
         }
     }
     if (!raw.method.empty()) {
@@ -529,7 +557,8 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
         const auto chosen = LatinSquareMethodFromName(method);
         if (!chosen) {
             throw usageError("--method " + quotedValue(method) +
-                             ": the method must be cyclic, uniform or balanced");
+                             ": the method must be cyclic, uniform or balanced" +
+                             didYouMean(method, kMethodNames));
         }
         design.SquareMethod = *chosen;
     }
@@ -562,6 +591,17 @@ void readExportOptions(DesignRequest& request, const RawOptions& raw)
     if (raw.byteOrderMark)
         request.formatArguments.push_back("--bom");
 
+    if (request.design.IsAllocationList()) {
+        // Only these carry an allocation list's strata, sequence and blocks.
+        if (!raw.perParticipant.empty())
+            throw usageError("--per-participant: an allocation list is written whole, as a "
+                             "listing, csv or json, which keep its strata and blocks");
+        if (format != DesignFormat::Listing && format != DesignFormat::Csv &&
+            format != DesignFormat::Json)
+            throw usageError("--format " + quotedValue(formatName) +
+                             ": an allocation list is written as listing, csv or json, which "
+                             "keep its strata and blocks");
+    }
     if (!raw.perParticipant.empty()) {
         const std::string& folder = single(raw.perParticipant, "--per-participant");
         if (folder.empty())
@@ -622,11 +662,20 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
         const std::string& output = single(raw.output, "--output");
         if (output.empty())
             throw usageError("--output \"\": give the name of the file to write");
-        request.output = std::filesystem::path(output);
+        // "-" is standard output, as for most tools; a file of that name is "./-".
+        if (output != "-")
+            request.output = std::filesystem::path(output);
     }
 
     switch (command.designType) {
     case DesignKind::BetweenSubjects:
+        if (AllocationAsked(raw.allocation())) {
+            ReadAllocationChoice(design, raw.allocation());
+            readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable",
+                          "");
+            ReadAllocation(design, raw.allocation());
+            break;
+        }
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         break;
@@ -645,7 +694,8 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
             const auto chosen = WithinSubjectsOrderFromName(order);
             if (!chosen) {
                 throw usageError("--order " + quotedValue(order) +
-                                 ": the order must be random, latin or balanced");
+                                 ": the order must be random, latin or balanced" +
+                                 didYouMean(order, kOrderNames));
             }
             design.WithinOrder = *chosen;
         }
@@ -702,6 +752,9 @@ struct Application
                 addValueOption(sub, "--variable", raw.variables, "NAME=LEVELS",
                                "A variable and its number of levels ({levels}); give {variables} "
                                "of them. The name may be empty or hold blanks.");
+                addValueOption(sub, "--total", raw.total, "N", kTotalHelp);
+                addValueOption(sub, "--stratum", raw.strata, "NAME=SIZE", kStratumHelp);
+                addValueOption(sub, "--block-sizes", raw.blockSizes, "K[,K...]", kBlockSizesHelp);
                 break;
             case DesignKind::WithinSubjects:
                 addValueOption(sub, "--participants", raw.participants, "N",
@@ -742,7 +795,7 @@ struct Application
                                    wrapped("Verify a listing Vexmo wrote and print a short "
                                            "summary of it.",
                                            kDescriptionWidth));
-        check->add_option("FILE", checkFiles, "The listing to verify.")
+        check->add_option("FILE", checkFiles, "The listing to verify; - reads standard input.")
             ->type_name("")
             ->required()
             ->expected(1);
@@ -776,6 +829,24 @@ struct Application
         }
     }
 
+    // The first argument CLI11 did not expect that looks like a misspelt option of the
+    // chosen design, with the option it is close to.
+    std::optional<std::pair<std::string, std::string>> misspeltOption(const Command& command) const
+    {
+        const CLI::App* sub = commands[static_cast<std::size_t>(&command - kCommands.data())];
+        std::vector<std::string> names;
+        for (const CLI::Option* option : sub->get_options())
+            names.push_back(option->get_name());
+        for (const std::string& argument : sub->remaining()) {
+            const std::string name = argument.substr(0, argument.find('='));
+            if (!name.starts_with("-") || sub->get_option_no_throw(name))
+                continue;
+            if (const auto meant = closestName(name, names))
+                return std::make_pair(argument, *meant);
+        }
+        return std::nullopt;
+    }
+
     std::string optionsOf(const Command& command) const
     {
         std::string names;
@@ -802,6 +873,16 @@ struct Application
     }
 };
 
+std::vector<std::string> namesOfCommands()
+{
+    std::vector<std::string> names;
+    for (const Command& command : kCommands)
+        names.emplace_back(command.name);
+    names.emplace_back(kCheckCommand);
+    names.emplace_back(kReportCommand);
+    return names;
+}
+
 std::string listOfDesigns()
 {
     std::string names;
@@ -819,7 +900,7 @@ void checkFirstArgument(int argc, const char* const* argv)
 {
     if (argc < 2)
         throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");
-    const std::string_view first = argv[1];
+    const std::string first = argv[1];
     if (first == "--help" || first == "-h" || first == "--version")
         return;
     for (const Command& command : kCommands) {
@@ -829,9 +910,15 @@ void checkFirstArgument(int argc, const char* const* argv)
     if (first == kCheckCommand || first == kReportCommand)
         return;
     if (first.starts_with("-")) {
+        const std::vector<std::string> options{"--help", "--version"};
+        if (const auto meant = closestName(first.substr(0, first.find('=')), options))
+            throw usageError("unknown option " + quotedValue(first) + "; did you mean " + *meant +
+                             "?");
         throw usageError("unknown option " + quotedValue(first) + " before the design; choose " +
                          listOfDesigns() + " first (see vexmo-cli --help)");
     }
+    if (const auto meant = closestName(first, namesOfCommands()))
+        throw usageError("unknown design " + quotedValue(first) + "; did you mean " + *meant + "?");
     throw usageError("unknown design " + quotedValue(first) + ": choose " + listOfDesigns());
 }
 
@@ -996,7 +1083,13 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
         application.checkForSwallowedOptions();
         const Command* command = application.chosen();
         std::string message = error.what();
-        if (command && dynamic_cast<const CLI::ExtrasError*>(&error)) {
+        const auto misspelt = command && dynamic_cast<const CLI::ExtrasError*>(&error)
+                                  ? application.misspeltOption(*command)
+                                  : std::nullopt;
+        if (misspelt) {
+            message = "unknown option " + quotedValue(misspelt->first) + " for " + command->name +
+                      "; did you mean " + misspelt->second + "?";
+        } else if (command && dynamic_cast<const CLI::ExtrasError*>(&error)) {
             message +=
                 "; " + std::string(command->name) + " takes " + application.optionsOf(*command);
             // The two ways of counterbalancing are easily mixed up.
@@ -1027,7 +1120,22 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
     if (!command)
         throw usageError("choose a design: " + listOfDesigns() + " (see vexmo-cli --help)");
     result.request = buildRequest(*command, application.raw);
+    result.quiet = application.raw.quiet;
     return result;
+}
+
+std::string CommandLine::shortUsage()
+{
+    return "Usage: vexmo-cli DESIGN OPTIONS, or vexmo-cli check FILE|-\n"
+           "  between-subjects --participants N --variable NAME=LEVELS...\n"
+           "  within-subjects  --participants N --variable NAME=LEVELS... [--order ORDER]\n"
+           "  split-plot       --participants N --between NAME=LEVELS...\n"
+           "                   --within NAME=LEVELS...\n"
+           "  latin-square     --size N [--symbols letters|numbers] [--method METHOD]\n"
+           "  check            FILE|-   verifies a listing; - reads it from standard input\n"
+           "  report           DESIGN OPTIONS, or --from FILE: a report in HTML or PDF\n"
+           "Every design also takes --seed S, --output FILE|-, --format FORMAT and --quiet.\n"
+           "More in vexmo-cli --help, and a design's options in vexmo-cli DESIGN --help.\n";
 }
 
 } // namespace vexmo::cli

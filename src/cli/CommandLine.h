@@ -13,9 +13,10 @@ namespace vexmo::cli {
 struct ParsedCommandLine
 {
     std::string information;
-    std::optional<std::string> checkFile;
+    std::optional<std::string> checkFile; // "-": standard input
     std::optional<ReportRequest> report;
     DesignRequest request;
+    bool quiet = false; // --quiet: no seed line and no warning, only errors
 };
 
 // Reads vexmo-cli's arguments with CLI11 and checks every value against what the
@@ -26,6 +27,10 @@ class CommandLine
 {
 public:
     static ParsedCommandLine parse(int argc, const char* const* argv);
+
+    // What vexmo-cli without arguments shows on standard error: how to call it and the
+    // designs.
+    static std::string shortUsage();
 };
 
 } // namespace vexmo::cli

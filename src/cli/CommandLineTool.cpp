@@ -78,7 +78,7 @@ int checkListingFile(const std::string& name)
         std::string reason = result.report();
         if (!reason.empty() && reason.back() == '\n')
             reason.pop_back();
-        throw usageError(quotedValue(name) + " is " + reason);
+        throw usageError((name == "-" ? "standard input" : quotedValue(name)) + " is " + reason);
     }
     OutputFile out;
     out.write(result.report());
@@ -90,6 +90,10 @@ int checkListingFile(const std::string& name)
 
 int CommandLineTool::run(int argc, const char* const* argv)
 {
+    if (argc < 2) {
+        std::fputs(CommandLine::shortUsage().c_str(), stderr);
+        return kExitUsage;
+    }
     try {
         const ParsedCommandLine commandLine = CommandLine::parse(argc, argv);
         if (!commandLine.information.empty()) {
@@ -119,12 +123,13 @@ int CommandLineTool::run(int argc, const char* const* argv)
             out.commit();
             toFile = out.isFile();
         }
-        if (const auto warning = CounterbalancingWarning(request.design))
+        if (const auto warning = CounterbalancingWarning(request.design);
+            warning && !commandLine.quiet)
             std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(*warning).c_str());
-        if (!renamed.empty())
+        if (!renamed.empty() && !commandLine.quiet)
             std::fprintf(stderr, "vexmo-cli: %s\n", singleLine(renamed).c_str());
-        const bool provenance = toFile && !tellsItsOrigin(request.format);
-        if (!request.seed || provenance)
+        const bool provenance = toFile && !tellsItsOrigin(request.format) && !commandLine.quiet;
+        if ((!request.seed && !commandLine.quiet) || provenance)
             std::fprintf(stderr, "seed: %llu\n", static_cast<unsigned long long>(seed));
         if (provenance)
             std::fprintf(stderr, "command: %s\n",

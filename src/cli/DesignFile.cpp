@@ -22,9 +22,11 @@ constexpr std::size_t kMaxFileBytes = std::size_t(128) << 20;
 
 DesignFileBytes ReadDesignFile(const std::string& name)
 {
-    const std::string shown = quotedValue(name);
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"),
-                                                         &std::fclose);
+    const bool standardInput = name == "-";
+    const std::string shown = standardInput ? "standard input" : quotedValue(name);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
+        standardInput ? stdin : std::fopen(name.c_str(), "rb"),
+        standardInput ? [](std::FILE*) { return 0; } : &std::fclose);
     if (!file)
         throw usageError("cannot read " + shown + ": " + std::strerror(errno));
     const auto tooLarge = [&shown] {

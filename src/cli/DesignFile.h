@@ -22,7 +22,7 @@ struct DesignFileBytes
 
 // Reads a file named on the command line whole, refusing by its size what cannot be a
 // design file of Vexmo's, and an endless device before it exhausts the memory. Every
-// failure is a usage error (status 2) naming the file.
+// failure is a usage error (status 2) naming the file. "-" is standard input.
 DesignFileBytes ReadDesignFile(const std::string& name);
 
 } // namespace vexmo::cli

@@ -8,6 +8,7 @@
 
 #include "cli/OptionValues.h"
 #include "cli/OutputFile.h"
+#include "generation/AllocationLists.h"
 #include "generation/AtomicFolder.h"
 #include "generation/DesignExports.h"
 #include "generation/GeneratedDesign.h"
@@ -96,7 +97,10 @@ std::string writeExport(const DesignRequest& request, const GeneratedDesign& des
         out->write(kUtf8ByteOrderMark);
     switch (request.format) {
     case DesignFormat::Csv:
-        WriteCsvRows(design, columns, 0, design.rowCount(), true, *out, yield);
+        if (design.parameters.IsAllocationList())
+            WriteAllocationCsv(design, *out, &columns.group);
+        else
+            WriteCsvRows(design, columns, 0, design.rowCount(), true, *out, yield);
         break;
     case DesignFormat::WideCsv:
         WriteWideCsv(design, columns, *out, yield);

@@ -27,6 +27,11 @@ struct DesignLimits
     // (variables not yet entered counted at 2, times the participants per condition
     // where they multiply the design) stays below this.
     double levelProduct = 10000.0;
+    // An allocation list: participants in all (at least one per condition), strata,
+    // and the entries of its list of block sizes, each size at most the largest total.
+    CountRange allocationTotal{1, 10000};
+    CountRange strata{1, 50};
+    CountRange blockSizeEntries{1, 20};
     CountRange squareSize{2, 500};
     int largestLetterSquare = 26; // "A" to "Z"
     // Cells of the listing's data lines. Holds the largest within-subjects design

@@ -66,11 +66,23 @@ std::int64_t DesignParameters::NumberOfWithinConditions() const
     return productOf(WithinVariables);
 }
 
+bool DesignParameters::IsAllocationList() const
+{
+    return DesignType == DesignKind::BetweenSubjects &&
+           (AllocationTotal != 0 || !Strata.empty() || !BlockSizes.empty());
+}
+
 std::int64_t DesignParameters::TotalParticipants() const
 {
     const std::int64_t participants = std::max(NumberOfParticipants, 0);
     switch (DesignType) {
     case DesignKind::BetweenSubjects:
+        if (IsAllocationList()) {
+            std::int64_t total = std::max(AllocationTotal, 0);
+            for (const AllocationStratum& stratum : Strata)
+                total += std::max(stratum.size, 0);
+            return total;
+        }
         return participants * NumberOfConditions();
     case DesignKind::WithinSubjects:
         return participants;

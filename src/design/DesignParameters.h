@@ -48,6 +48,13 @@ struct DesignVariable
     std::vector<std::string> levelLabels;
 };
 
+// One stratum of an allocation list: its name as typed and its participants.
+struct AllocationStratum
+{
+    std::string name; // may be empty; never holds a line break
+    int size = 0;
+};
+
 // The one description of a design: what the wizard (or the command line) asked for,
 // and the counts that follow from it. Generators keep their working tables elsewhere
 // (GenerationContext, GeneratedDesign), so a DesignParameters is a plain value.
@@ -65,6 +72,15 @@ struct DesignParameters
     LatinSquareSymbols LatinSquareFormat = LatinSquareSymbols::Letters;
     LatinSquareMethod SquareMethod = LatinSquareMethod::Cyclic;
     WithinSubjectsOrder WithinOrder = WithinSubjectsOrder::Random;
+    // Between subjects, instead of NumberOfParticipants: an allocation list of a total
+    // (AllocationTotal) or of strata, each randomized on its own, optionally in
+    // permuted blocks of the sizes in BlockSizes.
+    int AllocationTotal = 0; // 0 when not asked
+    std::vector<AllocationStratum> Strata;
+    std::vector<int> BlockSizes;
+
+    // Whether an allocation list is asked for (any of its fields set).
+    bool IsAllocationList() const;
 
     int NumberOfVariables() const { return static_cast<int>(Variables.size()); }
     int NumberOfBetweenVariables() const { return static_cast<int>(BetweenVariables.size()); }
@@ -84,8 +100,8 @@ struct DesignParameters
     // split plot: the products of the between and of the within level counts;
     std::int64_t NumberOfBetweenConditions() const;
     std::int64_t NumberOfWithinConditions() const;
-    // participants in all: per condition times the groups (within subjects: as given);
-    // a Latin square has none.
+    // participants in all: per condition times the groups (within subjects: as given;
+    // an allocation list: its total, or the sum of its strata); a Latin square has none.
     std::int64_t TotalParticipants() const;
     // Data lines of the listing: participants, or rows of the square (2n for a
     // balanced square of odd order).

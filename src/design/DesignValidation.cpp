@@ -6,6 +6,7 @@
 #include "design/DesignLimits.h"
 #include "design/LevelLabels.h"
 #include "design/LevelLimit.h"
+#include "design/NameCharacters.h"
 
 namespace vexmo {
 
@@ -29,6 +30,16 @@ public:
         const CountRange participants = ParticipantRange(m_p.DesignType);
         switch (m_p.DesignType) {
         case DesignKind::BetweenSubjects:
+            if (m_p.IsAllocationList()) {
+                // The list holds every condition at least once; the level limit
+                // applies as to one participant per condition.
+                allocationChoice();
+                const std::size_t before = m_refusals.size();
+                loop(VariableLoop::Variables, "", m_p.Variables, 1);
+                if (m_refusals.size() == before)
+                    allocation(m_p.NumberOfConditions());
+                break;
+            }
             range(DesignField::Participants, "number of participants per condition",
                   m_p.NumberOfParticipants, participants);
             loop(VariableLoop::Variables, "", m_p.Variables, m_p.NumberOfParticipants);
@@ -88,6 +99,10 @@ private:
             if (NameHoldsLineBreak(variable.name))
                 refuse({DesignField::VariableName, inLoop, i + 1, 0, 0, 0,
                         "The name of " + name + " cannot hold a line break."});
+            else if (const auto acting = ActingNameCharacter(variable.name))
+                refuse({DesignField::VariableName, inLoop, i + 1, *acting, 0, 0,
+                        "The name of " + name + " cannot hold " + DescribeNameCharacter(*acting) +
+                            "."});
             if (!variable.levelLabels.empty()) {
                 const auto labels = static_cast<std::int64_t>(variable.levelLabels.size());
                 auto problem = LevelLabelsProblem(variable.levelLabels);
@@ -113,6 +128,107 @@ private:
                 }
             }
             entered.push_back(variable.levels);
+        }
+    }
+
+    // Participants per condition, a total and strata exclude each other; blocks need
+    // a total or strata.
+    void allocationChoice()
+    {
+        const bool total = m_p.AllocationTotal != 0;
+        const bool strata = !m_p.Strata.empty();
+        auto choice = [this](std::string message) {
+            refuse({DesignField::AllocationChoice, VariableLoop::None, 0, 0, 0, 0,
+                    std::move(message)});
+        };
+        if (m_p.NumberOfParticipants != 0)
+            choice(std::string("Participants per condition and ") +
+                   (strata  ? "strata"
+                    : total ? "a total"
+                            : "blocks") +
+                   " exclude each other.");
+        else if (total && strata)
+            choice("A total and strata exclude each other: the strata's sizes make the total.");
+        else if (!total && !strata)
+            choice("Permuted blocks need a total or strata.");
+    }
+
+    void allocation(std::int64_t conditions)
+    {
+        const DesignLimits& limits = kDesignLimits;
+        const std::int64_t most = limits.allocationTotal.high;
+        const CountRange sizes{static_cast<int>(std::min<std::int64_t>(conditions, most + 1)),
+                               limits.allocationTotal.high};
+        const std::string atLeast = " (at least one participant per condition)";
+        if (m_p.AllocationTotal != 0 && !sizes.contains(m_p.AllocationTotal)) {
+            refuse({DesignField::Total, VariableLoop::None, 0, m_p.AllocationTotal, sizes.low,
+                    sizes.high,
+                    "The total number of participants must be between " +
+                        std::to_string(sizes.low) + " and " + std::to_string(sizes.high) + atLeast +
+                        ", not " + std::to_string(m_p.AllocationTotal) + "."});
+        }
+        if (!m_p.Strata.empty())
+            strata(sizes, atLeast);
+        if (m_p.BlockSizes.empty())
+            return;
+        const auto entries = static_cast<std::int64_t>(m_p.BlockSizes.size());
+        if (!range(DesignField::BlockSizeCount, "number of block sizes", entries,
+                   limits.blockSizeEntries))
+            return;
+        for (std::size_t i = 0; i < m_p.BlockSizes.size(); ++i) {
+            const int size = m_p.BlockSizes[i];
+            const int number = static_cast<int>(i + 1);
+            if (size > most) {
+                refuse({DesignField::BlockSize, VariableLoop::None, number, size, conditions, most,
+                        "A block size can be at most " + std::to_string(most) + ", not " +
+                            std::to_string(size) + "."});
+            } else if (size < conditions || size % conditions != 0) {
+                refuse({DesignField::BlockSize, VariableLoop::None, number, size, conditions, most,
+                        "A block size must be a multiple of the " + std::to_string(conditions) +
+                            " conditions, so that every block holds each condition equally "
+                            "often; " +
+                            std::to_string(size) + " is not."});
+            }
+        }
+    }
+
+    void strata(CountRange sizes, const std::string& atLeast)
+    {
+        const auto count = static_cast<std::int64_t>(m_p.Strata.size());
+        if (!range(DesignField::StrataCount, "number of strata", count, kDesignLimits.strata))
+            return;
+        std::int64_t sum = 0;
+        for (std::size_t i = 0; i < m_p.Strata.size(); ++i) {
+            const AllocationStratum& stratum = m_p.Strata[i];
+            const int number = static_cast<int>(i + 1);
+            const std::string name = "stratum " + std::to_string(number);
+            if (NameHoldsLineBreak(stratum.name)) {
+                refuse({DesignField::StratumName, VariableLoop::None, number, 0, 0, 0,
+                        "The name of " + name + " cannot hold a line break."});
+            }
+            for (std::size_t j = 0; j < i; ++j) {
+                if (m_p.Strata[j].name == stratum.name) {
+                    refuse({DesignField::StratumName, VariableLoop::None, number,
+                            static_cast<std::int64_t>(j + 1), 0, 0,
+                            "The stratum \"" + stratum.name + "\" is named twice (strata " +
+                                std::to_string(j + 1) + " and " + std::to_string(number) + ")."});
+                    break;
+                }
+            }
+            if (!sizes.contains(stratum.size)) {
+                refuse({DesignField::StratumSize, VariableLoop::None, number, stratum.size,
+                        sizes.low, sizes.high,
+                        "The size of " + name + " must be between " + std::to_string(sizes.low) +
+                            " and " + std::to_string(sizes.high) + atLeast + ", not " +
+                            std::to_string(stratum.size) + "."});
+            }
+            sum += std::max(stratum.size, 0);
+        }
+        const int most = kDesignLimits.allocationTotal.high;
+        if (sum > most) {
+            refuse({DesignField::StrataSum, VariableLoop::None, 0, sum, 0, most,
+                    "The strata hold " + std::to_string(sum) + " participants in all; at most " +
+                        std::to_string(most) + "."});
         }
     }
 

@@ -24,13 +24,24 @@ enum class DesignField
     Kind,
     Participants,
     VariableCount,  // the number of variables of a loop
-    VariableName,   // a name that holds a line break
+    VariableName,   // a name holding a line break or a character that acts (value: its code)
     LevelLabels,    // level labels that cannot name the levels (LevelLabels.h)
     VariableLevels, // a level count out of its range
     LevelsOffered,  // a level count above what the limit on level products allows
     SquareSize,
     Symbols, // letters asked for a square larger than the alphabet
     Size,    // the whole design is larger than Vexmo generates
+    // Allocation lists (for stratum and block-size refusals, `variable` is the stratum
+    // or the entry of the list, from 1):
+    AllocationChoice, // a total, strata, blocks and participants per condition that exclude
+                      // or need each other
+    Total,            // the total out of its range (from the number of conditions)
+    StrataCount,      // too many strata
+    StratumName,      // a name with a line break, or given twice
+    StratumSize,      // a stratum's size out of its range
+    StrataSum,        // the strata hold more participants than an allocation list can
+    BlockSizeCount,   // too many block sizes listed
+    BlockSize,        // a block size that is no multiple of the conditions, or too large
 };
 
 // Which variable loop a variable refusal is about.

@@ -9,6 +9,10 @@ namespace vexmo {
 void GenerateBetweenSubjectsDesign(GenerationContext& context)
 {
     const DesignParameters& p = context.parameters;
+    if (p.IsAllocationList()) {
+        GenerateAllocationList(context);
+        return;
+    }
 
     context.phase("Generating Random Order...");
     RandomizeOrder(context.RandomOrder, context.random, context.yield, p.TotalParticipants());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/DesignExports.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
@@ -178,6 +179,14 @@ private:
 
 std::string CsvField(std::string_view text)
 {
+    // A spreadsheet takes a cell that starts so for a formula; an apostrophe in front
+    // makes it text, as spreadsheets themselves mark such a cell.
+    std::string neutralised;
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+        neutralised = "'" + std::string(text);
+        text = neutralised;
+    }
     if (text.find_first_of(",\"\r\n") == std::string_view::npos)
         return std::string(text);
     std::string quoted = "\"";
@@ -193,6 +202,10 @@ std::string CsvField(std::string_view text)
 void WriteCsv(const GeneratedDesign& design, TextSink& out)
 {
     const DesignParameters& p = design.parameters;
+    if (p.IsAllocationList()) {
+        WriteAllocationCsv(design, out);
+        return;
+    }
     const auto labelled = [](const std::vector<DesignVariable>& variables) {
         return std::any_of(variables.begin(), variables.end(),
                            [](const DesignVariable& v) { return !v.levelLabels.empty(); });

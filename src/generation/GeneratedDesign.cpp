@@ -1,5 +1,6 @@
 #include "generation/GeneratedDesign.h"
 
+#include "generation/AllocationLists.h"
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/ListingFile.h"
 
@@ -35,6 +36,8 @@ std::string DesignTitle(const DesignParameters& p)
         appendLevelCounts(title, p.Variables);
         title +=
             p.Variables.size() == 1 ? " way Between Subjects Design" : " Between Subjects Design";
+        if (p.IsAllocationList())
+            title += AllocationTitleEnding(p);
         break;
     case DesignKind::WithinSubjects:
         appendLevelCounts(title, p.Variables);

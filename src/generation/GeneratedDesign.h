@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "design/Allocation.h"
 #include "design/DesignParameters.h"
 #include "design/Matrix.h"
 
@@ -40,6 +41,10 @@ struct GeneratedDesign
 
     // Latin square: cell (i, j) is the symbol (0 .. n - 1) in row i, column j.
     CellMatrix square;
+
+    // An allocation list: each participant's stratum, place in its stratum's sequence
+    // and block, and condition, in row order (groupLevels holds the levels).
+    std::vector<AllocationEntry> allocation;
 
     // Participants, or rows of the square.
     std::size_t rowCount() const;

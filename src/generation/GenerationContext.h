@@ -30,6 +30,7 @@ struct GenerationContext
 
 // The generators: each fills context.design from context.parameters.
 void GenerateBetweenSubjectsDesign(GenerationContext& context);
+void GenerateAllocationList(GenerationContext& context); // between subjects, a total or strata
 void GenerateWithinSubjectsDesign(GenerationContext& context);
 void GenerateCounterbalancedWithinSubjectsDesign(GenerationContext& context);
 void GenerateSplitPlotDesign(GenerationContext& context);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationJson.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/NumberTable.h"
@@ -165,6 +166,10 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     Json parameters;
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            parameters = AllocationParametersJson(design, variablesJson(p.Variables, "V"));
+            break;
+        }
         parameters = {{"participantsPerCondition", p.NumberOfParticipants},
                       {"variables", variablesJson(p.Variables, "V")},
                       {"numberOfConditions", p.NumberOfConditions()},
@@ -219,6 +224,17 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
     out.text("{");
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            // At most 10000 participants: held whole, dumped member by member.
+            const Json body = AllocationDesignJson(design);
+            bool first = true;
+            for (const auto& [name, member] : body.items()) {
+                out.key(name, first);
+                out.value(member);
+                first = false;
+            }
+            break;
+        }
         out.key("participants", true);
         participantsJson(out, design);
         break;

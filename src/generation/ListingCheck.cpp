@@ -1,11 +1,14 @@
 #include "generation/ListingCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 
+#include "design/Allocation.h"
 #include "design/CounterbalancedOrders.h"
 #include "design/DesignLimits.h"
+#include "generation/AllocationLists.h"
 
 namespace vexmo {
 
@@ -179,7 +182,10 @@ public:
         try {
             switch (*result.kind) {
             case DesignKind::BetweenSubjects:
-                checkBetween();
+                if (m_allocation)
+                    checkAllocation();
+                else
+                    checkBetween();
                 break;
             case DesignKind::WithinSubjects:
                 checkWithin();
@@ -263,9 +269,31 @@ private:
         }
         suffix = reader.rest();
         if (*result.kind == DesignKind::BetweenSubjects) {
-            if (!suffix.empty())
-                return false;
+            static constexpr struct
+            {
+                std::string_view ending;
+                bool strata;
+                bool blocks;
+                const char* name;
+            } kAllocations[] = {{" in Complete Randomization", false, false,
+                                 "between-subjects allocation list in complete randomization"},
+                                {" in Stratified Randomization", true, false,
+                                 "between-subjects allocation list in stratified randomization"},
+                                {" in Permuted Blocks", false, true,
+                                 "between-subjects allocation list in permuted blocks"},
+                                {" in Stratified Permuted Blocks", true, true,
+                                 "between-subjects allocation list in stratified permuted blocks"}};
             result.kindName = "between-subjects design";
+            for (const auto& allocation : kAllocations) {
+                if (suffix == allocation.ending) {
+                    m_allocation = true;
+                    m_strata = allocation.strata;
+                    m_blocks = allocation.blocks;
+                    result.kindName = allocation.name;
+                }
+            }
+            if (!suffix.empty() && !m_allocation)
+                return false;
         } else if (*result.kind == DesignKind::WithinSubjects) {
             if (suffix == " in Latin Square Orders")
                 m_orders = WithinSubjectsOrder::Latin;
@@ -652,6 +680,278 @@ private:
         p.Variables = legendVariables(0, k);
     }
 
+    // A number written at the start of `text`, and the rest after it.
+    static std::optional<std::int64_t> leadingNumber(std::string_view& text)
+    {
+        std::size_t digits = 0;
+        while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9')
+            ++digits;
+        const auto value = parseNumber(text.substr(0, digits));
+        text.remove_prefix(digits);
+        return value;
+    }
+
+    // "N Participants in Groups of a[ or b]" as the listing writes it for N.
+    std::int64_t groupsLine(std::size_t number, std::string_view text, std::int64_t conditions,
+                            const std::string& what) const
+    {
+        std::string_view rest = text;
+        const auto participants = leadingNumber(rest);
+        const CountRange sizes{1, kDesignLimits.allocationTotal.high};
+        if (!participants || *participants < conditions || !sizes.contains(*participants))
+            fail(number, what + " expected as \"N Participants in Groups of ...\" with N from " +
+                             std::to_string(conditions) + " to " + std::to_string(sizes.high) +
+                             ", found " + shown(text));
+        const std::string expected = AllocationGroupsText(*participants, conditions);
+        if (text != expected)
+            fail(number, what + " should read " + shown(expected) + ", found " + shown(text));
+        return *participants;
+    }
+
+    void checkAllocation()
+    {
+        const std::size_t k = m_titleLevels.size();
+        checkTitleLevels(0, k);
+        const std::int64_t conditions = product(m_titleLevels);
+        DesignParameters& p = m_design.parameters;
+        p.DesignType = DesignKind::BetweenSubjects;
+
+        expectLine(2, "", "an empty line after the title");
+        expectLine(3, "SS = Participant Number", "the participant legend");
+        std::size_t number = 4;
+        if (m_strata) {
+            expectLine(number++, "SQ = Sequence Number in the Stratum", "the sequence legend");
+            expectLine(number++, "ST = Stratum", "the stratum legend");
+        }
+        if (m_blocks) {
+            expectLine(number++,
+                       m_strata ? "BL = Block Number in the Stratum" : "BL = Block Number",
+                       "the block legend");
+            expectLine(number++, "BS = Block Size", "the block size legend");
+        }
+        for (std::size_t v = 0; v < k; ++v, ++number) {
+            const std::string start = "V" + std::to_string(v + 1) + " = ";
+            const std::string end = " (" + std::to_string(m_titleLevels[v]) + " Levels)";
+            const std::string_view text = line(number);
+            if (text.substr(0, start.size()) != start || text.size() < start.size() + end.size() ||
+                text.substr(text.size() - end.size()) != end)
+                fail(number, "the legend of V" + std::to_string(v + 1) + " expected as " +
+                                 shown(start + "..." + end) + ", found " + shown(text));
+            m_legendNames.emplace_back(
+                text.substr(start.size(), text.size() - start.size() - end.size()));
+        }
+        expectLine(number++, "", "an empty line after the legend");
+
+        std::vector<std::int64_t> sizes;
+        if (m_strata) {
+            while (number <= m_lines.size() && line(number).substr(0, 3) == "ST ") {
+                const std::string start = "ST " + std::to_string(sizes.size() + 1) + " = ";
+                const std::string_view text = line(number);
+                const std::size_t open = text.rfind(" (");
+                if (text.substr(0, start.size()) != start || open == std::string_view::npos ||
+                    open < start.size() || text.back() != ')')
+                    fail(number, "the stratum " + std::to_string(sizes.size() + 1) +
+                                     " expected as " + shown(start + "NAME (N Participants ...)") +
+                                     ", found " + shown(text));
+                const std::string_view inner = text.substr(open + 2, text.size() - open - 3);
+                sizes.push_back(
+                    groupsLine(number, inner, conditions,
+                               "the size of stratum " + std::to_string(sizes.size() + 1)));
+                p.Strata.push_back({std::string(text.substr(start.size(), open - start.size())),
+                                    static_cast<int>(sizes.back())});
+                ++number;
+            }
+            if (!kDesignLimits.strata.contains(static_cast<std::int64_t>(sizes.size())))
+                fail(number, "the strata \"ST 1 = ...\" expected, 1 to " +
+                                 std::to_string(kDesignLimits.strata.high) + " of them");
+        } else {
+            sizes.push_back(groupsLine(number, line(number), conditions, "the total"));
+            p.AllocationTotal = static_cast<int>(sizes.back());
+            ++number;
+        }
+        std::int64_t total = 0;
+        for (const std::int64_t size : sizes)
+            total += size;
+        if (total > kDesignLimits.allocationTotal.high)
+            fail(number - 1, "the strata hold " + std::to_string(total) +
+                                 " participants; a list holds at most " +
+                                 std::to_string(kDesignLimits.allocationTotal.high));
+
+        std::vector<std::int64_t> blockSizes;
+        std::vector<std::pair<std::size_t, std::string>> cutLines;
+        if (m_blocks) {
+            const std::string_view text = line(number);
+            const std::string_view start = "Block Sizes: ";
+            bool good = text.substr(0, start.size()) == start;
+            std::string_view rest = text.substr(std::min(start.size(), text.size()));
+            while (good) {
+                const auto size = leadingNumber(rest);
+                good = size && *size % conditions == 0 &&
+                       *size <= kDesignLimits.allocationTotal.high &&
+                       blockSizes.size() <
+                           static_cast<std::size_t>(kDesignLimits.blockSizeEntries.high);
+                if (!good)
+                    break;
+                blockSizes.push_back(*size);
+                if (rest.empty())
+                    break;
+                good = rest.substr(0, 2) == ", ";
+                rest.remove_prefix(std::min<std::size_t>(2, rest.size()));
+            }
+            if (!good)
+                fail(number, "the block sizes expected as \"Block Sizes: K, K, ...\", each a "
+                             "multiple of the " +
+                                 std::to_string(conditions) + " conditions, found " + shown(text));
+            for (const std::int64_t size : blockSizes)
+                p.BlockSizes.push_back(static_cast<int>(size));
+            ++number;
+            while (number <= m_lines.size() && !line(number).empty()) {
+                cutLines.emplace_back(number, std::string(line(number)));
+                ++number;
+            }
+        }
+        expectLine(number, "", "an empty line before the column header");
+        const std::size_t headerLine = number + 1;
+        std::string header = "SS";
+        if (m_strata)
+            header += ",\tSQ,\tST";
+        if (m_blocks)
+            header += ",\tBL,\tBS";
+        for (std::size_t v = 0; v < k; ++v)
+            header += ",\t" + numbered("V", static_cast<std::int64_t>(v + 1), m_titleLevels[v]);
+        fields(headerLine);
+        expectLine(headerLine, header, "the column header");
+
+        const std::size_t participants = dataLines(headerLine + 1);
+        if (static_cast<std::int64_t>(participants) != total)
+            fail(0, "the list has " + std::to_string(participants) + " participants, its legend " +
+                        std::to_string(total));
+        const auto runs = runLengths(m_titleLevels);
+        const std::size_t lead = 1 + (m_strata ? 2 : 0) + (m_blocks ? 2 : 0);
+        m_design.groupLevels.reset(0, k);
+        std::vector<std::uint16_t> levels(k);
+        std::vector<AllocationEntry>& entries = m_design.allocation;
+        for (std::size_t q = 0; q < participants; ++q) {
+            const std::size_t row = headerLine + 1 + q;
+            const auto cells = fieldsCounted(row, lead + k, "the participant line");
+            checkNumbering(row, cells[0], static_cast<std::int64_t>(q + 1));
+            AllocationEntry entry;
+            entry.sequence = static_cast<std::int64_t>(q + 1);
+            std::size_t field = 1;
+            if (m_strata) {
+                entry.sequence =
+                    numberIn(row, field, cells[field], 1, total, "the sequence number");
+                ++field;
+                entry.stratum = numberIn(row, field, cells[field], 1,
+                                         static_cast<std::int64_t>(sizes.size()), "the stratum");
+                ++field;
+            }
+            if (m_blocks) {
+                entry.block = numberIn(row, field, cells[field], 1, total, "the block number");
+                ++field;
+                entry.blockSize = numberIn(row, field, cells[field], 1,
+                                           kDesignLimits.allocationTotal.high, "the block size");
+                if (std::find(blockSizes.begin(), blockSizes.end(), entry.blockSize) ==
+                    blockSizes.end())
+                    fail(row, "block size " + std::to_string(entry.blockSize) +
+                                  " is not among the block sizes of the legend");
+                ++field;
+            }
+            for (std::size_t v = 0; v < k; ++v) {
+                const std::int64_t level =
+                    numberIn(row, lead + v, cells[lead + v], 1, m_titleLevels[v], "the level");
+                entry.condition += (level - 1) * runs[v];
+                levels[v] = static_cast<std::uint16_t>(level);
+            }
+            entries.push_back(entry);
+            m_design.groupLevels.appendRow(levels.data());
+        }
+        if (const auto fault = FindAllocationFault(entries, conditions, m_blocks))
+            fail(headerLine + 1 + fault->entry, fault->message);
+        std::size_t first = 0;
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            std::size_t listed = 0;
+            while (first + listed < entries.size() &&
+                   entries[first + listed].stratum == static_cast<std::int64_t>(i + 1))
+                ++listed;
+            if (static_cast<std::int64_t>(listed) != sizes[i])
+                fail(headerLine + first + std::max<std::size_t>(listed, 1),
+                     "stratum " + std::to_string(i + 1) + " lists " + std::to_string(listed) +
+                         " participants, its legend " + std::to_string(sizes[i]));
+            first += listed;
+        }
+
+        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
+                            std::to_string(participants) +
+                            (m_strata ? ", in " + std::to_string(sizes.size()) + " strata" : ""));
+        m_summary.push_back(std::to_string(conditions) +
+                            " conditions; group sizes differ by at "
+                            "most one" +
+                            std::string(m_strata ? " in every stratum" : ""));
+        if (m_blocks)
+            checkBlocks(cutLines, sizes, blockSizes, headerLine);
+        p.Variables = legendVariables(0, k);
+    }
+
+    // Where the legend says blocks are cut, and that only strata which complete blocks
+    // cannot fill have one.
+    void checkBlocks(const std::vector<std::pair<std::size_t, std::string>>& cutLines,
+                     const std::vector<std::int64_t>& sizes,
+                     const std::vector<std::int64_t>& blockSizes, std::size_t headerLine)
+    {
+        const std::vector<CutBlock> cut = CutBlocks(m_design);
+        const std::int64_t smallest = *std::min_element(blockSizes.begin(), blockSizes.end());
+        std::size_t blocks = 0;
+        for (std::size_t k = 0; k < m_design.allocation.size(); ++k) {
+            const AllocationEntry& e = m_design.allocation[k];
+            if (k == 0 || e.stratum != m_design.allocation[k - 1].stratum ||
+                e.block != m_design.allocation[k - 1].block)
+                ++blocks;
+        }
+        for (std::size_t i = 0, next = 0; i < sizes.size(); ++i) {
+            const auto stratum = static_cast<std::int64_t>(i + 1);
+            const bool mustCut = FilledByCompleteBlocks(sizes[i], blockSizes) < sizes[i];
+            const bool isCut = next < cut.size() && cut[next].stratum == stratum;
+            std::size_t last = 0; // the stratum's last line
+            for (std::size_t k = 0; k < m_design.allocation.size(); ++k) {
+                if (m_design.allocation[k].stratum == stratum)
+                    last = headerLine + 1 + k;
+            }
+            const std::string name = m_strata ? "stratum " + std::to_string(stratum) : "the list";
+            if (mustCut && !isCut)
+                fail(last, name + ": its " + std::to_string(sizes[i]) +
+                               " participants are no sum of block sizes, so its last block must "
+                               "be cut");
+            if (!mustCut && isCut)
+                fail(last, name + ": its " + std::to_string(sizes[i]) +
+                               " participants fill complete blocks, yet its last block is cut");
+            if (isCut) {
+                const CutBlock& block = cut[next];
+                if (block.size != smallest)
+                    fail(last, name + ": the cut block has size " + std::to_string(block.size) +
+                                   "; a cut block has the smallest size, " +
+                                   std::to_string(smallest));
+                std::string expected = "Block " + std::to_string(block.block);
+                if (m_strata)
+                    expected += " of ST " + std::to_string(block.stratum);
+                expected += " Cut after " + std::to_string(block.listed) + " of " +
+                            std::to_string(block.size) + " Participants";
+                if (next >= cutLines.size() || cutLines[next].second != expected)
+                    fail(next < cutLines.size() ? cutLines[next].first : headerLine - 1,
+                         "the legend should say " + shown(expected) +
+                             " where the list cuts a block");
+                ++next;
+            }
+            if (i + 1 == sizes.size() && next < cutLines.size())
+                fail(cutLines[next].first,
+                     shown(cutLines[next].second) + ": the list cuts no such block");
+        }
+        m_summary.push_back(std::to_string(blocks) +
+                            " permuted blocks, every complete block "
+                            "balanced; " +
+                            std::to_string(cut.size()) + " cut at the total");
+    }
+
     void checkWithin()
     {
         const std::size_t k = m_titleLevels.size();
@@ -935,6 +1235,9 @@ private:
     GeneratedDesign m_design;
     std::vector<std::uint16_t> m_row;
     WithinSubjectsOrder m_orders = WithinSubjectsOrder::Random;
+    bool m_allocation = false; // an allocation list, with strata and blocks or not
+    bool m_strata = false;
+    bool m_blocks = false;
     LatinSquareMethod m_square = LatinSquareMethod::Cyclic;
     std::int64_t m_rows = 0;
     std::int64_t m_size = 0;

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingFile.h"
@@ -213,6 +214,10 @@ private:
 
 void WriteListing(const GeneratedDesign& design, TextSink& out, Yield& yield)
 {
+    if (design.parameters.IsAllocationList()) {
+        WriteAllocationListing(design, out, yield);
+        return;
+    }
     ListingWriter(design, out, yield).write();
 }
 

@@ -49,6 +49,21 @@ std::string RegeneratingCommandLine(const DesignParameters& p, std::uint64_t see
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
     case DesignKind::WithinSubjects:
+        if (p.IsAllocationList()) {
+            variables("--variable", p.Variables);
+            if (p.Strata.empty())
+                arguments.insert(arguments.end(), {"--total", std::to_string(p.AllocationTotal)});
+            for (const AllocationStratum& stratum : p.Strata)
+                arguments.insert(arguments.end(),
+                                 {"--stratum", stratum.name + "=" + std::to_string(stratum.size)});
+            if (!p.BlockSizes.empty()) {
+                std::string sizes;
+                for (const int size : p.BlockSizes)
+                    sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
+                arguments.insert(arguments.end(), {"--block-sizes", sizes});
+            }
+            break;
+        }
         arguments.insert(arguments.end(),
                          {"--participants", std::to_string(p.NumberOfParticipants)});
         variables("--variable", p.Variables);

@@ -1,8 +1,10 @@
 #include "report/DesignReport.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "design/DesignParameters.h"
+#include "generation/AllocationLists.h"
 #include "generation/GeneratedDesign.h"
 #include "generation/ListingCheck.h"
 #include "generation/RegeneratingCommand.h"
@@ -102,6 +104,49 @@ std::int64_t groupCount(const DesignParameters& p)
                                                  : p.NumberOfConditions();
 }
 
+// An allocation list: group sizes per stratum, and the running imbalance along each
+// stratum's own enrolment sequence, the strata one after another.
+void addAllocationFigures(ReportDocument& report, const GeneratedDesign& design,
+                          const std::vector<std::int64_t>& conditions, std::int64_t groups)
+{
+    const DesignParameters& p = design.parameters;
+    std::vector<std::string> names;
+    for (const AllocationStratum& stratum : p.Strata)
+        names.push_back(stratum.name);
+    const std::size_t strata = std::max<std::size_t>(p.Strata.size(), 1);
+    std::vector<std::vector<std::int64_t>> sizes(
+        strata, std::vector<std::int64_t>(static_cast<std::size_t>(groups), 0));
+    std::vector<std::int64_t> imbalance;
+    std::size_t first = 0;
+    for (std::size_t k = 0; k <= conditions.size(); ++k) {
+        const bool ends =
+            k == conditions.size() ||
+            (k > first && design.allocation[k].stratum != design.allocation[first].stratum);
+        if (!ends)
+            continue;
+        const std::vector<std::int64_t> part(conditions.begin() +
+                                                 static_cast<std::ptrdiff_t>(first),
+                                             conditions.begin() + static_cast<std::ptrdiff_t>(k));
+        const auto running = RunningImbalance(part, groups);
+        imbalance.insert(imbalance.end(), running.begin(), running.end());
+        auto& stratumSizes = sizes[static_cast<std::size_t>(design.allocation[first].stratum - 1)];
+        for (const std::int64_t c : part)
+            ++stratumSizes[static_cast<std::size_t>(c)];
+        first = k;
+    }
+    report.addFigure(std::make_shared<BarChartFigure>(GroupSizeChart(names, sizes)),
+                     std::string("Group sizes: how many participants each condition has") +
+                         (p.Strata.empty() ? "" : " in each stratum") +
+                         " (conditions numbered as in the listing's key, the first variable "
+                         "changing slowest); the dashed line is the even size.");
+    report.addFigure(
+        std::make_shared<ImbalanceFigure>(std::move(imbalance)),
+        std::string("Running imbalance: the largest less the smallest group after "
+                    "each participant, in the list's order of enrolment") +
+            (p.Strata.empty() ? "" : ", each stratum from its start") +
+            (p.BlockSizes.empty() ? "." : "; permuted blocks keep it within one block."));
+}
+
 void addGroupFigures(ReportDocument& report, const GeneratedDesign& design)
 {
     const std::int64_t groups = groupCount(design.parameters);
@@ -110,6 +155,10 @@ void addGroupFigures(ReportDocument& report, const GeneratedDesign& design)
     for (std::int64_t c : conditions)
         ++sizes[static_cast<std::size_t>(c)];
     const bool split = design.parameters.DesignType == DesignKind::SplitPlot;
+    if (design.parameters.IsAllocationList()) {
+        addAllocationFigures(report, design, conditions, groups);
+        return;
+    }
     report.addFigure(std::make_shared<BarChartFigure>(GroupSizeChart({}, {sizes})),
                      std::string("Group sizes: how many participants each ") +
                          (split ? "between condition" : "condition") +
@@ -227,6 +276,20 @@ std::vector<std::string> RegeneratingCommand(const DesignParameters& p, std::uin
     };
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
+        if (p.IsAllocationList()) {
+            variables("--variable", p.Variables);
+            if (p.Strata.empty())
+                option("--total", std::to_string(p.AllocationTotal));
+            for (const AllocationStratum& stratum : p.Strata)
+                option("--stratum", stratum.name + "=" + std::to_string(stratum.size));
+            if (!p.BlockSizes.empty()) {
+                std::string sizes;
+                for (const int size : p.BlockSizes)
+                    sizes += (sizes.empty() ? "" : ",") + std::to_string(size);
+                option("--block-sizes", sizes);
+            }
+            break;
+        }
         option("--participants", std::to_string(p.NumberOfParticipants));
         variables("--variable", p.Variables);
         break;
@@ -265,6 +328,20 @@ ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingChe
     case DesignKind::BetweenSubjects:
         addVariables(fields, p.Variables, "V");
         fields.emplace_back("Conditions", std::to_string(p.NumberOfConditions()));
+        if (p.IsAllocationList()) {
+            fields.emplace_back("Participants", std::to_string(design.rowCount()) + " in all");
+            fields.emplace_back("Allocation", std::string(AllocationTitleEnding(p)).substr(4));
+            for (const AllocationStratum& stratum : p.Strata)
+                fields.emplace_back("Stratum " + stratum.name,
+                                    AllocationGroupsText(stratum.size, p.NumberOfConditions()));
+            if (!p.BlockSizes.empty()) {
+                std::string sizes;
+                for (const int size : p.BlockSizes)
+                    sizes += (sizes.empty() ? "" : ", ") + std::to_string(size);
+                fields.emplace_back("Block sizes", sizes);
+            }
+            break;
+        }
         fields.emplace_back("Participants", std::to_string(p.NumberOfParticipants) +
                                                 " per condition, " +
                                                 std::to_string(design.rowCount()) + " in all");

@@ -422,7 +422,6 @@ def repeat(option, values):
 
 # name: (arguments, environment, exit status, what the one error line says)
 BAD_COMMAND_LINES = {
-    "no design": ([], None, 2, r"choose a design: between-subjects, .*latin-square"),
     "unknown design": (["between", "--participants", "2"] + K, None, 2,
                        r'unknown design "between"'),
     "option before the design": (["--seed", "1"] + LATIN + K, None, 2,
@@ -1159,7 +1158,8 @@ class Help(unittest.TestCase):
                         self.assertEqual(out, b"")
                     elif "--format" not in args:
                         self.assertRegex(out.decode(), r"^[0-9 x]+ (way )?[A-Za-z ]+ Design"
-                                                       r"( in [A-Za-z ]+ Orders)?\r\n\r\n")
+                                                       r"( in [A-Za-z ]+ (Orders|Randomization|Blocks))?"
+                                                       r"\r\n\r\n")
 
     def test_help_says_when_to_use_each_method_and_order(self):
         for kind, option, names in (("latin-square", "--method", ("cyclic", "uniform", "balanced")),

@@ -50,7 +50,10 @@ class Program:
                 m = re.match(r"  (?:-h,)?(--[a-z-]+)(?: (\S+))?", line)
                 if m:
                     value = m.group(2)
-                    options[m.group(1)] = value.split("|") if value and "|" in value else None
+                    # "listing|csv|json" lists the values; "FILE|-" and "N" name one.
+                    names = value.split("|") if value else []
+                    options[m.group(1)] = names if len(names) > 1 and all(
+                        re.fullmatch(r"[a-z][a-z0-9-]*", name) for name in names) else None
             self.options[design] = options
 
 

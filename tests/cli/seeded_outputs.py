@@ -64,6 +64,18 @@ def cases():
             if method:
                 args += ["--method", method]
             yield f"latin {size} {symbols} {method}", args, seeds, all_formats
+    yield "allocation total", ["between-subjects", "--variable", "Dose=3", "--variable", "Noise=2",
+                               "--total", "50"], SEEDS, all_formats
+    yield "allocation strata", ["between-subjects", "--variable", "Arm=2", "--stratum", "Site A=40",
+                                "--stratum", "Site B=25"], SEEDS[:2], all_formats
+    yield "allocation blocks", ["between-subjects", "--variable", "Dose=3", "--total", "31",
+                                "--block-sizes", "3,6,6"], SEEDS[:2], all_formats
+    yield "allocation strata in blocks", ["between-subjects", "--variable", "Dose=3", "--variable", "Lärm=2",
+                                          "--stratum", "Site A=20", "--stratum", 'say "hi", then=13',
+                                          "--stratum", "=9", "--block-sizes", "6,12"], SEEDS, all_formats
+    yield "allocation largest", (["between-subjects", "--variable", "Arm=2"]
+                                 + [a for k in range(50) for a in ("--stratum", f"S{k}=200")]
+                                 + ["--block-sizes", "2,4,6"]), SEEDS[1:2], all_formats
     yield "latin 7 balanced", ["latin-square", "--size", "7", "--method", "balanced"], SEEDS, all_formats
 
 

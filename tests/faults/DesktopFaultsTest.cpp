@@ -17,11 +17,14 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -139,6 +142,8 @@ private slots:
     void saveOntoAFullDiskIsReportedAndKeepsTheOldFile();
     void saveRefusesAFileTheUserMayNotWrite_data();
     void saveRefusesAFileTheUserMayNotWrite();
+    void aNameThatWouldActOnATerminalIsRefused_data();
+    void aNameThatWouldActOnATerminalIsRefused();
     void closingTheWizardByItsFrameRightAfterStartEndsCleanly_data();
     void closingTheWizardByItsFrameRightAfterStartEndsCleanly();
 
@@ -496,6 +501,48 @@ void DesktopFaultsTest::saveRefusesAFileTheUserMayNotWrite()
         QVERIFY(contentOf(file).startsWith("5 x 5 Latin Square Design\r\n"));
         QCOMPARE(after, before);
     }
+}
+
+void DesktopFaultsTest::aNameThatWouldActOnATerminalIsRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("pasted"); // no key types an ESC into a box; a paste brings it
+    QTest::addColumn<QString>("code");
+    QTest::addRow("an ESC sequence") << QStringLiteral("\x1b[31mred") << true << "U+001B";
+    QTest::addRow("a right-to-left override")
+        << QStringLiteral("abc\u202Edcba") << false << "U+202E";
+    QTest::addRow("a first strong isolate") << QStringLiteral("\u2068abc") << false << "U+2068";
+}
+
+void DesktopFaultsTest::aNameThatWouldActOnATerminalIsRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, pasted);
+    QFETCH(QString, code);
+    ProgramFixture f;
+    f.runKeys({"N", "pick:3", "N", "pick:2", "N", "var:Dose:3"});
+    auto* box = qobject_cast<QLineEdit*>(f.focus());
+    QVERIFY2(box, "the focus is not on the second name box");
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(name);
+        f.key(Qt::Key_V, Qt::ControlModifier);
+    } else {
+        f.type(name);
+    }
+    QCOMPARE(box->text(), name);
+    f.key(Qt::Key_Tab);
+    f.pick(QStringLiteral("2"));
+    f.next();
+    // Refused when the name is left, or at the latest by Finish.
+    if (f.dialogs.errors.isEmpty())
+        f.next();
+
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    const QString message = f.dialogs.errors.first();
+    QVERIFY2(message.contains(QStringLiteral("variable 2")), qPrintable(message));
+    QVERIFY2(message.contains(code), qPrintable(message));
+    QVERIFY(!f.output() || !f.output()->isVisible());
+    QCOMPARE(generationFolders(m_tmp), QStringList());
 }
 
 void DesktopFaultsTest::closingTheWizardByItsFrameRightAfterStartEndsCleanly_data()

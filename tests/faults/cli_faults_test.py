@@ -10,7 +10,10 @@ again under `unshare -m` when it may (root); otherwise those cases are skipped.
 
 Usage: cli_faults_test.py VEXMO_CLI [TestCaseName ...]
 """
+import csv
 import fcntl
+import io
+import json
 import os
 import re
 import resource
@@ -372,7 +375,9 @@ class StreamEnds(Fixture):
         self.assertEqual(os.listdir(self.tmp), [])
 
         target = os.path.join(self.work, "design.txt")
-        process = subprocess.Popen([EXE] + LARGEST_WITHIN.args(seed=1, output=target),
+        # Long enough to be hung up midway, short enough to run twice under a sanitizer.
+        design = Design("within-subjects", 1000, variables_of(3, first=[10, 10, 7]))
+        process = subprocess.Popen([EXE] + design.args(seed=1, output=target),
                                    cwd=self.work, stderr=subprocess.PIPE,
                                    env=dict(os.environ, TMPDIR=self.tmp),
                                    preexec_fn=ignoring(signal.SIGHUP))
@@ -382,7 +387,7 @@ class StreamEnds(Fixture):
         self.assertEqual(process.returncode, 0)
         self.assertRegex(err.decode(), PROVENANCE.format(name=re.escape(target)))
         with open(target, "rb") as written:
-            self.assertEqual(written.read(), run(LARGEST_WITHIN.args(seed=1))[1])
+            self.assertEqual(written.read(), run(design.args(seed=1))[1])
         self.assertEqual(os.listdir(self.tmp), [])
 
 
@@ -482,6 +487,16 @@ class KilledMidway(Fixture):
         self.assertEqual(os.listdir(elsewhere), ["precious"])
 
 
+def reachable_by_anyone(path):
+    """Whether every user may run the program at `path`."""
+    folder = os.path.dirname(path)
+    while folder != os.path.dirname(folder):
+        if not os.stat(folder).st_mode & stat.S_IXOTH:
+            return False
+        folder = os.path.dirname(folder)
+    return bool(os.stat(path).st_mode & stat.S_IXOTH)
+
+
 OTHER_USER = 65534  # nobody
 SHARED_GROUP = 4242  # a group the other user is a member of
 
@@ -495,6 +510,8 @@ class ReadOnlyTargets(Fixture):
         super().setUp()
         self.as_root = os.geteuid() == 0
         if self.as_root:
+            if not reachable_by_anyone(EXE):
+                self.skipTest("the user nobody cannot reach " + EXE)
             os.chmod(self.root, 0o755)
             for folder in (self.work, self.tmp):
                 os.chown(folder, OTHER_USER, OTHER_USER)
@@ -574,6 +591,74 @@ class ReadOnlyTargets(Fixture):
                 self.assertEqual((info.st_uid, info.st_gid), kept)
                 self.assertEqual(stat.S_IMODE(info.st_mode), mode)
                 os.remove(path)
+
+
+class UnsafeNames(Fixture):
+    """Names that would act on a terminal or a spreadsheet instead of being read: control
+    characters other than TAB (an ESC sequence recolours or retitles a terminal that
+    shows the listing) and text-direction controls (they reorder what the listing shows) are
+    refused by the design's validation; a CSV cell that a spreadsheet would take for a
+    formula starts with an apostrophe."""
+
+    REFUSED = {
+        "an ESC sequence": ("\x1b[31mred\x1b[0m", "U+001B"),
+        "a bell": ("ring\x07", "U+0007"),
+        "a unit separator": ("two\x1fparts", "U+001F"),
+        "a DEL": ("del\x7f", "U+007F"),
+        "a C1 control sequence introducer": ("\u009b31m", "U+009B"),
+        "a right-to-left override": ("abc\u202edcba", "U+202E"),
+        "a left-to-right embedding": ("\u202aabc", "U+202A"),
+        "a left-to-right isolate": ("\u2066abc", "U+2066"),
+        "a pop directional isolate": ("abc\u2069", "U+2069"),
+    }
+
+    def test_control_and_text_direction_characters_are_refused(self):
+        for case, (name, code) in self.REFUSED.items():
+            for kind, args, variable in (
+                    ("between subjects", ["between-subjects", "--participants", "2",
+                                          "--variable", "Dose=2", "--variable", f"{name}=3"],
+                     "variable 2"),
+                    ("split plot", ["split-plot", "--participants", "2", "--between",
+                                    f"{name}=2", "--within", "Time=2"], "between .*variable 1"),
+                    ("within subjects", ["within-subjects", "--participants", "2",
+                                         "--variable", f"{name}=2"], "variable 1")):
+                for output in ([], ["--output", "design.txt"]):
+                    with self.subTest(case=case, design=kind, output=output):
+                        before = snapshot(self.work)
+                        status, out, err = run(args + ["--seed", "1"] + output, cwd=self.work,
+                                               env={"TMPDIR": self.tmp})
+                        self.assert_one_error_line(status, out, err, 2,
+                                                   f"The name of {variable} cannot hold .*{re.escape(code)}")
+                        self.assertEqual(snapshot(self.work), before)
+                        self.assert_no_vexmo_folder(self.tmp)
+
+    def test_csv_cells_that_look_like_formulas_start_with_an_apostrophe(self):
+        cases = {
+            "between subjects": (["between-subjects", "--participants", "1",
+                                  "--variable", "=SUM(A1),x=2", "--variable", "@cmd=2",
+                                  "--variable", "\tlead=2", "--variable", "Dose=2"],
+                                 ["participant", "'=SUM(A1),x", "'@cmd", "'\tlead", "Dose"]),
+            "split plot": (["split-plot", "--participants", "1", "--between", "-x=2",
+                            "--within", "+1=2", "--within", "a=b=2"],
+                           ["participant", "'-x", "position", "condition", "'+1", "a=b"]),
+        }
+        for kind, (args, header) in cases.items():
+            with self.subTest(design=kind):
+                status, out, err = run(args + ["--seed", "1", "--format", "csv"])
+                self.assertEqual((status, err), (0, b""))
+                rows = list(csv.reader(io.StringIO(out.decode("utf-8"), newline="")))
+                self.assertEqual(rows[0], header)
+                # Only the CSV: the listing and the JSON keep the names as they are.
+                status, listing, _ = run(args + ["--seed", "1"])
+                self.assertEqual(status, 0)
+                status, document, _ = run(args + ["--seed", "1", "--format", "json"])
+                self.assertEqual(status, 0)
+                self.assertTrue(json.loads(document))
+                for name in header[1:]:
+                    if name.startswith("'"):
+                        self.assertIn(f" = {name[1:]} (".encode(), listing)
+                        self.assertIn(json.dumps(name[1:]).encode(), document)
+                        self.assertNotIn(f"'{name[1:]}".encode(), listing + document)
 
 
 def enter_private_mount_namespace():

@@ -198,7 +198,10 @@ class RandomCommandLines(unittest.TestCase):
                         self.assertEqual(result.returncode, 2, result.stderr)
                         self.assertEqual(result.stdout, b"")
                         message = result.stderr.decode("utf-8")
-                        self.assertRegex(message, r"\Avexmo-cli: [^\n]+\n\Z")
+                        if args:
+                            self.assertRegex(message, r"\Avexmo-cli: [^\n]+\n\Z")
+                        else:  # no arguments: the short usage
+                            self.assertRegex(message, r"\AUsage: vexmo-cli ")
                     self.assertEqual(os.listdir(folder), [], "no file is left behind")
         # Both kinds are well represented.
         self.assertGreater(valid, COUNT // 4)

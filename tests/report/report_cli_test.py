@@ -261,7 +261,9 @@ class CommandReproduces(unittest.TestCase):
                    ["between-subjects", "--participants", "2", "--variable", "=3"],
                    ["split-plot", "--participants", "2", "--between", "x = y=2", "--within", "T=2"],
                    ["latin-square", "--size", "7", "--method", "balanced", "--symbols", "numbers"],
-                   ["within-subjects", "--participants", "5", "--variable", "D=4", "--order", "balanced"]]
+                   ["within-subjects", "--participants", "5", "--variable", "D=4", "--order", "balanced"],
+                   ["between-subjects", "--variable", "Dose=3", "--stratum", "Site A=8", "--stratum",
+                    "Site B=7", "--block-sizes", "3,6"]]
         for design in designs:
             with self.subTest(" ".join(design)):
                 listing = ok(design + ["--seed", "18446744073709551615"])

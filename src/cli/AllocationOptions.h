@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/DesignParameters.h"
+
+namespace vexmo::cli {
+
+// The options of between-subjects that ask for an allocation list, as given (every
+// occurrence kept).
+struct AllocationOptionValues
+{
+    const std::vector<std::string>& participants;
+    const std::vector<std::string>& total;
+    const std::vector<std::string>& strata;
+    const std::vector<std::string>& blockSizes;
+};
+
+// Whether --total, --stratum or --block-sizes is given.
+bool AllocationAsked(const AllocationOptionValues& values);
+
+// Before the variables are read: refuses options that exclude or need each other and
+// marks the design as an allocation list, so that its variables are checked as one.
+void ReadAllocationChoice(DesignParameters& design, const AllocationOptionValues& values);
+
+// After the variables: the total, the strata and the block sizes, each refused with a
+// line that names the option, the value and what is allowed.
+void ReadAllocation(DesignParameters& design, const AllocationOptionValues& values);
+
+// The help of the options, and the closing notes and examples of between-subjects.
+extern const char* const kTotalHelp;
+extern const char* const kStratumHelp;
+extern const char* const kBlockSizesHelp;
+extern const char* const kAllocationNotes;
+extern const char* const kAllocationExamples;
+
+} // namespace vexmo::cli

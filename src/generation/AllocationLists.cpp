@@ -1,0 +1,309 @@
+#include "generation/AllocationLists.h"
+
+#include "design/DesignParameters.h"
+#include "generation/DesignWriters.h"
+#include "generation/GeneratedDesign.h"
+#include "generation/GenerationContext.h"
+#include "generation/ListingFile.h"
+#include "platform/Yield.h"
+
+namespace vexmo {
+
+AllocationPlan AllocationPlanOf(const DesignParameters& p)
+{
+    AllocationPlan plan;
+    plan.conditions = p.NumberOfConditions();
+    if (p.Strata.empty()) {
+        plan.strata.push_back(p.AllocationTotal);
+    } else {
+        for (const AllocationStratum& stratum : p.Strata)
+            plan.strata.push_back(stratum.size);
+    }
+    plan.blockSizes.assign(p.BlockSizes.begin(), p.BlockSizes.end());
+    return plan;
+}
+
+const char* AllocationTitleEnding(const DesignParameters& p)
+{
+    if (p.Strata.empty())
+        return p.BlockSizes.empty() ? " in Complete Randomization" : " in Permuted Blocks";
+    return p.BlockSizes.empty() ? " in Stratified Randomization" : " in Stratified Permuted Blocks";
+}
+
+const char* AllocationMethodName(const DesignParameters& p)
+{
+    if (p.Strata.empty())
+        return p.BlockSizes.empty() ? "complete" : "permuted-blocks";
+    return p.BlockSizes.empty() ? "stratified" : "stratified-permuted-blocks";
+}
+
+std::string AllocationGroupsText(std::int64_t participants, std::int64_t conditions)
+{
+    std::string text;
+    appendNumber(text, participants);
+    text += " Participants in Groups of ";
+    appendNumber(text, participants / conditions);
+    if (participants % conditions != 0) {
+        text += " or ";
+        appendNumber(text, participants / conditions + 1);
+    }
+    return text;
+}
+
+void GenerateAllocationList(GenerationContext& context)
+{
+    const DesignParameters& p = context.parameters;
+
+    context.phase("Generating Random Order...");
+    const auto strata = AllocateParticipants(AllocationPlanOf(p), context.random, context.yield);
+
+    context.phase("Generating Design...");
+    GeneratedDesign& design = context.design;
+    design.allocation = AllocationEntries(strata);
+    const std::size_t count = p.Variables.size();
+    // Variable v of condition c (from 0): (c div run(v)) mod levels(v) + 1, the first
+    // variable slowest.
+    std::vector<std::int64_t> runs(count, 1);
+    for (std::size_t v = count; v-- > 1;)
+        runs[v - 1] = runs[v] * p.Variables[v].levels;
+    design.groupLevels.reset(design.allocation.size(), count);
+    for (std::size_t q = 0; q < design.allocation.size(); ++q) {
+        const std::int64_t condition = design.allocation[q].condition;
+        for (std::size_t v = 0; v < count; ++v) {
+            design.groupLevels(q, v) =
+                static_cast<std::uint16_t>(condition / runs[v] % p.Variables[v].levels + 1);
+            context.yield();
+        }
+        context.yield.setProgress(q + 1, design.allocation.size());
+    }
+}
+
+std::vector<CutBlock> CutBlocks(const GeneratedDesign& design)
+{
+    std::vector<CutBlock> cut;
+    const auto& entries = design.allocation;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const AllocationEntry& e = entries[k];
+        const bool last = k + 1 == entries.size() || entries[k + 1].stratum != e.stratum;
+        if (!last || e.block == 0)
+            continue;
+        std::int64_t listed = 1;
+        while (listed <= static_cast<std::int64_t>(k) &&
+               entries[k - static_cast<std::size_t>(listed)].stratum == e.stratum &&
+               entries[k - static_cast<std::size_t>(listed)].block == e.block)
+            ++listed;
+        if (listed < e.blockSize)
+            cut.push_back({e.stratum, e.block, listed, e.blockSize});
+    }
+    return cut;
+}
+
+namespace {
+
+class AllocationListing
+{
+public:
+    AllocationListing(const GeneratedDesign& design, TextSink& out, Yield& yield)
+        : m_design(design), m_p(design.parameters), m_out(out), m_yield(yield),
+          m_strata(!m_p.Strata.empty()), m_blocks(!m_p.BlockSizes.empty())
+    {}
+
+    void write()
+    {
+        line(m_design.title);
+        line("");
+        line("SS = Participant Number");
+        if (m_strata) {
+            line("SQ = Sequence Number in the Stratum");
+            line("ST = Stratum");
+        }
+        if (m_blocks) {
+            line(m_strata ? "BL = Block Number in the Stratum" : "BL = Block Number");
+            line("BS = Block Size");
+        }
+        for (std::size_t v = 0; v < m_p.Variables.size(); ++v) {
+            m_line = VariableLabel("V", static_cast<int>(v + 1), m_p.Variables[v].name);
+            m_line += " (";
+            appendNumber(m_line, m_p.Variables[v].levels);
+            m_line += " Levels)";
+            endLine();
+        }
+        line("");
+        const std::int64_t conditions = m_p.NumberOfConditions();
+        if (m_strata) {
+            for (std::size_t i = 0; i < m_p.Strata.size(); ++i) {
+                m_line = "ST ";
+                appendNumber(m_line, static_cast<std::int64_t>(i + 1));
+                m_line += " = ";
+                m_line += m_p.Strata[i].name;
+                m_line += " (";
+                m_line += AllocationGroupsText(m_p.Strata[i].size, conditions);
+                m_line += ')';
+                endLine();
+            }
+        } else {
+            line(AllocationGroupsText(m_p.AllocationTotal, conditions));
+        }
+        if (m_blocks) {
+            m_line = "Block Sizes: ";
+            for (std::size_t i = 0; i < m_p.BlockSizes.size(); ++i) {
+                if (i > 0)
+                    m_line += ", ";
+                appendNumber(m_line, m_p.BlockSizes[i]);
+            }
+            endLine();
+            for (const CutBlock& cut : CutBlocks(m_design)) {
+                m_line = "Block ";
+                appendNumber(m_line, cut.block);
+                if (m_strata) {
+                    m_line += " of ST ";
+                    appendNumber(m_line, cut.stratum);
+                }
+                m_line += " Cut after ";
+                appendNumber(m_line, cut.listed);
+                m_line += " of ";
+                appendNumber(m_line, cut.size);
+                m_line += " Participants";
+                endLine();
+            }
+        }
+        line("");
+        header();
+        rows();
+    }
+
+private:
+    void line(std::string_view text)
+    {
+        m_line.assign(text);
+        endLine();
+    }
+
+    void endLine()
+    {
+        m_line += kLineEnd;
+        m_out.write(m_line);
+        m_line.clear();
+        m_yield();
+    }
+
+    void header()
+    {
+        m_line = "SS";
+        if (m_strata) {
+            m_line += kSeparator;
+            m_line += "SQ";
+            m_line += kSeparator;
+            m_line += "ST";
+        }
+        if (m_blocks) {
+            m_line += kSeparator;
+            m_line += "BL";
+            m_line += kSeparator;
+            m_line += "BS";
+        }
+        for (std::size_t v = 0; v < m_p.Variables.size(); ++v) {
+            m_line += kSeparator;
+            m_line += 'V';
+            appendNumber(m_line, static_cast<std::int64_t>(v + 1));
+            m_line += '(';
+            appendNumber(m_line, m_p.Variables[v].levels);
+            m_line += ')';
+        }
+        endLine();
+    }
+
+    void rows()
+    {
+        const CellMatrix& levels = m_design.groupLevels;
+        for (std::size_t q = 0; q < m_design.allocation.size(); ++q) {
+            const AllocationEntry& e = m_design.allocation[q];
+            appendNumber(m_line, static_cast<std::int64_t>(q + 1));
+            if (m_strata) {
+                m_line += kSeparator;
+                appendNumber(m_line, e.sequence);
+                m_line += kSeparator;
+                appendNumber(m_line, e.stratum);
+            }
+            if (m_blocks) {
+                m_line += kSeparator;
+                appendNumber(m_line, e.block);
+                m_line += kSeparator;
+                appendNumber(m_line, e.blockSize);
+            }
+            const std::uint16_t* row = levels.row(q);
+            for (std::size_t v = 0; v < levels.columns(); ++v) {
+                m_line += kSeparator;
+                appendNumber(m_line, row[v]);
+                m_yield();
+            }
+            endLine();
+            m_yield.setProgress(q + 1, m_design.allocation.size());
+        }
+    }
+
+    const GeneratedDesign& m_design;
+    const DesignParameters& m_p;
+    TextSink& m_out;
+    Yield& m_yield;
+    bool m_strata;
+    bool m_blocks;
+    std::string m_line;
+};
+
+} // namespace
+
+void WriteAllocationListing(const GeneratedDesign& design, TextSink& out, Yield& yield)
+{
+    AllocationListing(design, out, yield).write();
+}
+
+void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out,
+                        const std::vector<std::string>* names)
+{
+    const DesignParameters& p = design.parameters;
+    const bool strata = !p.Strata.empty();
+    const bool blocks = !p.BlockSizes.empty();
+    std::string row = "participant";
+    if (strata)
+        row += ",sequence,stratum";
+    if (blocks)
+        row += ",block,block_size";
+    for (std::size_t v = 0; v < p.Variables.size(); ++v) {
+        row += ',';
+        row += CsvField(names ? (*names)[v]
+                              : ColumnName("V", static_cast<int>(v + 1), p.Variables[v]));
+    }
+    row += "\r\n";
+    out.write(row);
+    const CellMatrix& levels = design.groupLevels;
+    for (std::size_t q = 0; q < design.allocation.size(); ++q) {
+        const AllocationEntry& e = design.allocation[q];
+        row.clear();
+        appendNumber(row, static_cast<std::int64_t>(q + 1));
+        if (strata) {
+            row += ',';
+            appendNumber(row, e.sequence);
+            row += ',';
+            row += CsvField(p.Strata[static_cast<std::size_t>(e.stratum - 1)].name);
+        }
+        if (blocks) {
+            row += ',';
+            appendNumber(row, e.block);
+            row += ',';
+            appendNumber(row, e.blockSize);
+        }
+        for (std::size_t v = 0; v < levels.columns(); ++v) {
+            row += ',';
+            const auto& labels = p.Variables[v].levelLabels;
+            if (labels.empty())
+                appendNumber(row, levels(q, v));
+            else
+                row += CsvField(labels[levels(q, v) - 1u]);
+        }
+        row += "\r\n";
+        out.write(row);
+    }
+}
+
+} // namespace vexmo

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "design/Allocation.h"
+
+namespace vexmo {
+
+struct DesignParameters;
+struct GeneratedDesign;
+class TextSink;
+class Yield;
+
+// Allocation lists of between-subjects designs (a total or strata, perhaps in permuted
+// blocks) as design data, and their listing and CSV.
+
+// What the design asks to allocate.
+AllocationPlan AllocationPlanOf(const DesignParameters& parameters);
+
+// The end of the title that names the method: " in Complete Randomization" (a total),
+// " in Stratified Randomization", " in Permuted Blocks", " in Stratified Permuted Blocks".
+const char* AllocationTitleEnding(const DesignParameters& parameters);
+
+// The method as JSON records it: "complete", "stratified", "permuted-blocks",
+// "stratified-permuted-blocks".
+const char* AllocationMethodName(const DesignParameters& parameters);
+
+// "8 Participants in Groups of 2 or 3": a stratum's (or the total's) size and the
+// group sizes it allows.
+std::string AllocationGroupsText(std::int64_t participants, std::int64_t conditions);
+
+// The blocks of a list that are cut short, one per stratum at most.
+struct CutBlock
+{
+    std::int64_t stratum = 1; // from 1
+    std::int64_t block = 0;   // from 1 within the stratum
+    std::int64_t listed = 0;
+    std::int64_t size = 0;
+};
+std::vector<CutBlock> CutBlocks(const GeneratedDesign& design);
+
+// The listing of an allocation list: title, legend (the added columns, the variables),
+// the strata or the total with their group sizes, the block sizes and where a block is
+// cut, the column header and one line per participant.
+void WriteAllocationListing(const GeneratedDesign& design, TextSink& out, Yield& yield);
+
+// The CSV of an allocation list: participant, [sequence, stratum,] [block, block_size,]
+// then one column per variable, named as `names` gives (else as typed), its level's
+// label where the variable has labels, its number otherwise.
+void WriteAllocationCsv(const GeneratedDesign& design, TextSink& out,
+                        const std::vector<std::string>* names = nullptr);
+
+} // namespace vexmo

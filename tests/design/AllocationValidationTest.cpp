@@ -1,0 +1,167 @@
+// What the one validation refuses of an allocation list, and what it lets through.
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "design/DesignParameters.h"
+#include "design/DesignValidation.h"
+
+using namespace vexmo;
+
+namespace {
+
+// 3 conditions, a total of 30.
+DesignParameters allocationList()
+{
+    DesignParameters p;
+    p.DesignType = DesignKind::BetweenSubjects;
+    p.Variables = MakeVariables({{"Dose", 3}});
+    p.AllocationTotal = 30;
+    return p;
+}
+
+std::vector<AllocationStratum> strata(int count, int size)
+{
+    std::vector<AllocationStratum> result;
+    for (int i = 0; i < count; ++i)
+        result.push_back({"Site " + std::to_string(i + 1), size});
+    return result;
+}
+
+struct RefusalCase
+{
+    const char* name;
+    void (*change)(DesignParameters&);
+    DesignField field;
+    int item; // the stratum or block-size entry, from 1; 0 for the whole list
+    const char* message;
+};
+
+void PrintTo(const RefusalCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<RefusalCase>& row)
+{
+    return row.param.name;
+}
+
+} // namespace
+
+TEST(AllocationValidation, AcceptsTotalsStrataAndBlocksWithinTheLimits)
+{
+    for (const int total : {3, 31, 10000}) {
+        DesignParameters p = allocationList();
+        p.AllocationTotal = total;
+        EXPECT_TRUE(ValidateDesign(p).empty()) << total;
+        EXPECT_EQ(p.TotalParticipants(), total);
+    }
+    DesignParameters p = allocationList();
+    p.AllocationTotal = 0;
+    p.Strata = strata(50, 200);
+    p.BlockSizes = {3, 6, 6, 9};
+    EXPECT_TRUE(ValidateDesign(p).empty());
+    EXPECT_EQ(p.TotalParticipants(), 10000);
+    EXPECT_EQ(p.RowCount(), 10000);
+}
+
+class AllocationRefusals : public ::testing::TestWithParam<RefusalCase>
+{};
+
+TEST_P(AllocationRefusals, NameTheFieldAndSayWhy)
+{
+    const RefusalCase& c = GetParam();
+    DesignParameters p = allocationList();
+    c.change(p);
+    const auto refusals = ValidateDesign(p);
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_EQ(refusals.front().field, c.field);
+    EXPECT_EQ(refusals.front().variable, c.item);
+    EXPECT_EQ(refusals.front().message, c.message);
+    EXPECT_THROW(CheckDesign(p), DesignError);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AllocationRefusals,
+    ::testing::Values(
+        RefusalCase{"TotalBelowTheConditions", [](auto& p) { p.AllocationTotal = 2; },
+                    DesignField::Total, 0,
+                    "The total number of participants must be between 3 and 10000 (at least one "
+                    "participant per condition), not 2."},
+        RefusalCase{"TotalAboveTheLimit", [](auto& p) { p.AllocationTotal = 10001; },
+                    DesignField::Total, 0,
+                    "The total number of participants must be between 3 and 10000 (at least one "
+                    "participant per condition), not 10001."},
+        RefusalCase{"TotalWithParticipantsPerCondition",
+                    [](auto& p) { p.NumberOfParticipants = 10; }, DesignField::AllocationChoice, 0,
+                    "Participants per condition and a total exclude each other."},
+        RefusalCase{"TotalWithStrata", [](auto& p) { p.Strata = strata(2, 10); },
+                    DesignField::AllocationChoice, 0,
+                    "A total and strata exclude each other: the strata's sizes make the total."},
+        RefusalCase{"BlocksAlone",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.BlockSizes = {3};
+                    },
+                    DesignField::AllocationChoice, 0, "Permuted blocks need a total or strata."},
+        RefusalCase{"FiftyOneStrata",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.Strata = strata(51, 3);
+                    },
+                    DesignField::StrataCount, 0,
+                    "The number of strata must be between 1 and 50, not 51."},
+        RefusalCase{"StratumNamedTwice",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.Strata = strata(3, 5);
+                        p.Strata[2].name = p.Strata[0].name;
+                    },
+                    DesignField::StratumName, 3,
+                    "The stratum \"Site 1\" is named twice (strata 1 and 3)."},
+        RefusalCase{"StratumNameWithALineBreak",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.Strata = {{"Site\nA", 5}};
+                    },
+                    DesignField::StratumName, 1, "The name of stratum 1 cannot hold a line break."},
+        RefusalCase{"StratumBelowTheConditions",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.Strata = {{"A", 10}, {"B", 2}};
+                    },
+                    DesignField::StratumSize, 2,
+                    "The size of stratum 2 must be between 3 and 10000 (at least one participant "
+                    "per condition), not 2."},
+        RefusalCase{"StrataAboveTheLimit",
+                    [](auto& p) {
+                        p.AllocationTotal = 0;
+                        p.Strata = {{"A", 6000}, {"B", 4001}};
+                    },
+                    DesignField::StrataSum, 0,
+                    "The strata hold 10001 participants in all; at most 10000."},
+        RefusalCase{"BlockSizeNoMultiple",
+                    [](auto& p) {
+                        p.BlockSizes = {6, 8};
+                    },
+                    DesignField::BlockSize, 2,
+                    "A block size must be a multiple of the 3 conditions, so that every block "
+                    "holds each condition equally often; 8 is not."},
+        RefusalCase{"BlockSizeZero", [](auto& p) { p.BlockSizes = {0}; }, DesignField::BlockSize, 1,
+                    "A block size must be a multiple of the 3 conditions, so that every block "
+                    "holds each condition equally often; 0 is not."},
+        RefusalCase{"BlockSizeAboveTheLimit", [](auto& p) { p.BlockSizes = {10002}; },
+                    DesignField::BlockSize, 1, "A block size can be at most 10000, not 10002."},
+        RefusalCase{"TwentyOneBlockSizes", [](auto& p) { p.BlockSizes = std::vector<int>(21, 3); },
+                    DesignField::BlockSizeCount, 0,
+                    "The number of block sizes must be between 1 and 20, not 21."},
+        RefusalCase{"LevelsAsForOneParticipantPerCondition",
+                    [](auto& p) {
+                        p.Variables = MakeVariables({{"A", 10}, {"B", 10}, {"C", 10}, {"D", 10}});
+                    },
+                    DesignField::LevelsOffered, 4,
+                    "The number of levels of variable 4 can be at most 9 here, not 10: the design "
+                    "would reach 10000 cells."}),
+    caseName);
