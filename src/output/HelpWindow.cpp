@@ -50,6 +50,9 @@ void HelpWindow::showHelp()
     const QString page = findPage();
     if (!isVisible() || page.isEmpty() || page != m_pagePath)
         loadPage();
+    // Raising alone leaves a minimised window on the taskbar.
+    if (isMinimized())
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();

@@ -359,7 +359,7 @@ void OutputWindow::saveListing()
     request.caption = tr("Save As");
     request.proposedFile = m_proposedSaveName;
     request.filters =
-        QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files(*.txt)")};
+        QStringList{QStringLiteral("All Files (*)"), QStringLiteral("Text Files(*.txt)")};
     request.selectedFilter = request.filters.at(1);
     for (;;) {
         const QString fileName = dialogs.chooseSaveFile(this, request);

@@ -23,6 +23,10 @@ class DesktopProgram : public QObject
     Q_OBJECT
 
 public:
+    // The name of the installed desktop file without ".desktop", which ties the running
+    // windows to the program's entry and icon in docks and task switchers.
+    static constexpr const char* kDesktopFileName = "io.github.vexmo.vexmo";
+
     DesktopProgram(DesignParameters& parameters, GenerationRandomness& randomness,
                    UserDialogs& dialogs, QObject* parent = nullptr);
     ~DesktopProgram() override;

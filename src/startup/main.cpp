@@ -75,7 +75,7 @@ int main(int argc, char* argv[])
     qInstallMessageHandler(g_qtMessages);
     describeApplication();
     // Desktops find the program's icon and entry through the name of its desktop file.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vexmo.vexmo"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(vexmo::DesktopProgram::kDesktopFileName));
     processCommandLine(application);
     // The program ends by Exit or by closing the output window, not when the last
     // window happens to be hidden.

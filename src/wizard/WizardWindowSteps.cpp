@@ -59,6 +59,15 @@ const char* const kLatinSquareFinishPrompt = "That's all the information needed.
 // The most variables a loop has, for the longest caption and prompt of its screens.
 constexpr int kMostVariables = kDesignLimits.variables.high;
 
+template <std::size_t N> QRadioButton* checkedOption(const std::array<QRadioButton*, N>& options)
+{
+    for (QRadioButton* option : options) {
+        if (option->isChecked())
+            return option;
+    }
+    return options[0];
+}
+
 std::int16_t generationStep(DesignKind designType)
 {
     switch (designType) {
@@ -301,7 +310,8 @@ void WizardWindow::showDesignChoice()
     removeTabStops();
     for (QRadioButton* option : m_designOptions)
         setTabStop(option, true);
-    m_designOptions[0]->setFocus();
+    // The focus on the chosen option, so that the arrow keys move the choice.
+    checkedOption(m_designOptions)->setFocus();
     m_designFrame->raise();
     m_promptLabel->setText(QString::fromUtf8(kDesignChoicePrompt));
     m_backButton->setEnabled(false);
@@ -324,7 +334,7 @@ void WizardWindow::showSingleList(QGroupBox* frame, QComboBox* list, const char*
 
 void WizardWindow::showOutputFormat()
 {
-    m_formatOptions[0]->setFocus();
+    checkedOption(m_formatOptions)->setFocus();
     removeTabStops();
     setTabStop(m_formatOptions[0], true);
     setTabStop(m_formatOptions[1], true);
@@ -374,6 +384,8 @@ void WizardWindow::showVariableEntry(const VariableLoop& loop)
     } else {
         // Back from the Finish step: the last variable again, as it was entered.
         m_promptLabel->setText(prompt + QString::number(entry.CurrentVariable) + QLatin1Char('.'));
+        loop.nameBox->setFocus();
+        selectWholeText(loop.nameBox);
     }
 }
 

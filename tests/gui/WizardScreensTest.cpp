@@ -59,6 +59,8 @@ private slots:
     void tabStopsOnEachKindOfScreen();
     void clickIntoANameBoxSelectsItsText();
     void splitPlotTellsItsLoopsApartByTabStops();
+    void backPutsTheFocusOnWhatIsShownAgain_data();
+    void backPutsTheFocusOnWhatIsShownAgain();
 };
 
 void WizardScreensTest::levelCountsOffered_data()
@@ -231,6 +233,56 @@ void WizardScreensTest::splitPlotTellsItsLoopsApartByTabStops()
     QCOMPARE(test::levelsOf(f.parameters.WithinVariables), (std::vector<int>{4, 5}));
     QCOMPARE(test::labelsOf(f.parameters.WithinVariables, "WV"),
              (std::vector<std::string>{"WV1 = Time", "WV2 = Task"}));
+}
+
+void WizardScreensTest::backPutsTheFocusOnWhatIsShownAgain_data()
+{
+    QTest::addColumn<QStringList>("keys"); // from step 1, then Back
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("selectedText");
+    QTest::addRow("design choice, the third option chosen")
+        << QStringList{"down", "down", "N"} << "Option1_2"
+        << "";
+    QTest::addRow("output format, Numbers chosen")
+        << QStringList{"down", "down", "down", "N", "pick:4 x 4", "N", "down", "N"} << "Option2_1"
+        << "";
+    QTest::addRow("between variable from Finish")
+        << QStringList{"N", "N", "pick:2", "N", "var:Dose:2", "var:Noise:3"}
+        << "txtBetweenVariableName"
+        << "Noise";
+    QTest::addRow("split plot's within variable from Finish")
+        << QStringList{"down", "down", "N", "N", "N", "var:Group:2", "N", "var:Time:2"}
+        << "txtWithinVariableName"
+        << "Time";
+}
+
+void WizardScreensTest::backPutsTheFocusOnWhatIsShownAgain()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, focus);
+    QFETCH(QString, selectedText);
+    ProgramFixture f;
+    f.runKeys(keys);
+    f.back();
+    QVERIFY(f.focus());
+    QCOMPARE(f.focus()->objectName(), focus);
+    if (auto* option = qobject_cast<QRadioButton*>(f.focus())) {
+        QVERIFY(option->isChecked());
+        // The arrow key moves the choice on from the chosen option, not from the first.
+        const QString before = option->objectName();
+        f.key(Qt::Key_Up);
+        auto* moved = qobject_cast<QRadioButton*>(f.focus());
+        QVERIFY(moved && moved->isChecked());
+        QCOMPARE(moved->objectName(),
+                 before.chopped(1) + QString::number(before.back().digitValue() - 1));
+    } else {
+        auto* box = qobject_cast<QLineEdit*>(f.focus());
+        QVERIFY(box);
+        QCOMPARE(box->selectedText(), selectedText);
+        // Typing replaces the name shown again.
+        f.type(QStringLiteral("Renamed"));
+        QCOMPARE(box->text(), QStringLiteral("Renamed"));
+    }
 }
 
 QTEST_MAIN(WizardScreensTest)

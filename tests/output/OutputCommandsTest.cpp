@@ -90,6 +90,7 @@ private slots:
     void clipboard_data();
     void clipboard();
     void helpFromBothWindows();
+    void helpRestoresAMinimisedWindow();
     void dispatchByExactKey_data();
     void dispatchByExactKey();
 
@@ -129,7 +130,7 @@ void OutputCommandsTest::savesEachDesignUnderItsProposedName()
     const UserDialogs::SaveAsRequest& request = f.dialogs.saveRequests.constFirst();
     QCOMPARE(request.proposedFile, proposed);
     QCOMPARE(request.filters,
-             (QStringList{QStringLiteral("All Files (*.*)"), QStringLiteral("Text Files(*.txt)")}));
+             (QStringList{QStringLiteral("All Files (*)"), QStringLiteral("Text Files(*.txt)")}));
     QCOMPARE(request.selectedFilter, QStringLiteral("Text Files(*.txt)"));
     // A new file: asked before it is created.
     QCOMPARE(f.dialogs.questions.size(), 1);
@@ -392,6 +393,22 @@ void OutputCommandsTest::helpFromBothWindows()
     QCOMPARE(f.program->helpWindow(), help);
     QVERIFY(help->isVisible());
     QVERIFY(f.output()->isVisible());
+}
+
+void OutputCommandsTest::helpRestoresAMinimisedWindow()
+{
+    ProgramFixture f;
+    QTest::mouseClick(f.button("cmdHelp"), Qt::LeftButton);
+    HelpWindow* help = f.program->helpWindow();
+    QVERIFY(help && help->isVisible());
+    help->showMinimized();
+    QVERIFY(help->isMinimized());
+    f.wizardWindow()->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.wizardWindow()));
+    QTest::mouseClick(f.button("cmdHelp"), Qt::LeftButton);
+    QCOMPARE(f.program->helpWindow(), help);
+    QVERIFY(!help->isMinimized());
+    QVERIFY(help->isVisible());
 }
 
 void OutputCommandsTest::dispatchByExactKey_data()
