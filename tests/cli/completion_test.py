@@ -76,8 +76,8 @@ def complete_bash(line, cwd):
     script = os.path.join(FOLDER, SCRIPTS["bash"])
     program = (
         'source "$0" || exit 3\n'
-        'spec=$(complete -p vexmo-cli) || exit 4\n'
-        'function=${spec#*-F }; function=${function%% *}\n'
+        'registered=$(complete -p vexmo-cli) || exit 4\n'
+        'function=${registered#*-F }; function=${function%% *}\n'
         'COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}\n'
         '"$function"\n'
         'printf "%s\\n" "${COMPREPLY[@]}"\n')

@@ -21,32 +21,32 @@ using nlohmann::json;
 
 namespace {
 
-std::shared_ptr<const vexmo::Figure> heatMap(const json& spec)
+std::shared_ptr<const vexmo::Figure> heatMap(const json& sample)
 {
-    const auto diagonal = spec.value("diagonal", "possible") == "impossible"
+    const auto diagonal = sample.value("diagonal", "possible") == "impossible"
                               ? vexmo::BinnedCounts::Diagonal::Impossible
                               : vexmo::BinnedCounts::Diagonal::Possible;
-    vexmo::BinnedCounts counts(spec.at("rows").get<std::int64_t>(),
-                               spec.at("columns").get<std::int64_t>(), 100, diagonal);
-    if (spec.contains("matrix")) {
+    vexmo::BinnedCounts counts(sample.at("rows").get<std::int64_t>(),
+                               sample.at("columns").get<std::int64_t>(), 100, diagonal);
+    if (sample.contains("matrix")) {
         std::int64_t r = 0;
-        for (const json& row : spec.at("matrix")) {
+        for (const json& row : sample.at("matrix")) {
             std::int64_t c = 0;
             for (const json& n : row)
                 counts.add(r, c++, n.get<std::uint64_t>());
             ++r;
         }
     }
-    if (spec.contains("each")) {
+    if (sample.contains("each")) {
         for (std::int64_t r = 0; r < counts.rows(); ++r)
             for (std::int64_t c = 0; c < counts.columns(); ++c)
                 if (diagonal == vexmo::BinnedCounts::Diagonal::Possible || r != c)
-                    counts.add(r, c, spec.at("each").get<std::uint64_t>());
+                    counts.add(r, c, sample.at("each").get<std::uint64_t>());
     }
     return std::make_shared<vexmo::HeatMapFigure>(
-        std::move(counts), vexmo::HeatMapFigure::Axis{spec.at("row"), spec.at("rowPlural")},
-        vexmo::HeatMapFigure::Axis{spec.at("column"), spec.at("columnPlural")},
-        spec.value("scale", std::string("times per cell")));
+        std::move(counts), vexmo::HeatMapFigure::Axis{sample.at("row"), sample.at("rowPlural")},
+        vexmo::HeatMapFigure::Axis{sample.at("column"), sample.at("columnPlural")},
+        sample.value("scale", std::string("times per cell")));
 }
 
 } // namespace
