@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "design/Allocation.h"
 #include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
 #include "design/DesignValidation.h"
+#include "generation/AllocationJson.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
 #include "platform/Yield.h"
@@ -131,6 +133,11 @@ public:
     void see(const std::string& value) { m_values.try_emplace(value, m_values.size()); }
     std::size_t count() const { return m_values.size(); }
     const std::string& name() const { return m_name; }
+    // A seen value's level, from 0: its number less one, or its label's first appearance.
+    std::size_t level(const std::string& value) const
+    {
+        return numbered() ? *wholeNumber(value) - 1 : m_values.at(value);
+    }
 
     // The values must be 2 to 10 levels: numbers 1 .. L, or labels.
     void checkLevels(std::size_t line) const
@@ -174,8 +181,10 @@ std::string joined(const std::vector<std::string>& fields, std::size_t first, st
 }
 
 // Equal group sizes: every combination of the group variables' levels taken by the
-// same number of participants.
-void checkGroups(std::vector<LevelColumn>& columns,
+// same number of participants. A CSV does not say whether it lists participants per
+// condition or an allocation list of a total in complete randomization, whose group
+// sizes differ by at most one: such sizes hold as the latter (true is returned).
+bool checkGroups(std::vector<LevelColumn>& columns,
                  const std::map<std::string, std::size_t>& groups, std::size_t participants,
                  std::vector<std::string>& summary)
 {
@@ -188,15 +197,32 @@ void checkGroups(std::vector<LevelColumn>& columns,
         throw Fault{0, std::to_string(groups.size()) + " of the " + std::to_string(combinations) +
                            " combinations of the group variables' levels have participants"};
     }
-    const std::size_t size = groups.begin()->second;
+    std::size_t smallest = groups.begin()->second;
+    std::size_t largest = smallest;
     for (const auto& [group, count] : groups) {
-        if (count != size) {
-            throw Fault{0, "the groups differ in size: " + std::to_string(count) + " and " +
-                               std::to_string(size) + " participants"};
+        if (count < smallest || count > largest) {
+            smallest = std::min(smallest, count);
+            largest = std::max(largest, count);
+            if (largest - smallest > 1) {
+                throw Fault{0, "the groups differ in size: " + std::to_string(largest) + " and " +
+                                   std::to_string(smallest) + " participants"};
+            }
         }
     }
-    summary.push_back(std::to_string(combinations) + " groups of " + std::to_string(size) +
-                      " participants (" + std::to_string(participants) + " in all)");
+    if (smallest == largest) {
+        summary.push_back(std::to_string(combinations) + " groups of " + std::to_string(smallest) +
+                          " participants (" + std::to_string(participants) + " in all)");
+        return false;
+    }
+    summary.push_back(std::to_string(combinations) +
+                      " conditions; group sizes differ by at most "
+                      "one (" +
+                      std::to_string(smallest) + " or " + std::to_string(largest) + " of " +
+                      std::to_string(participants) + ")");
+    summary.push_back("a CSV does not record whether a total was allocated; these group sizes "
+                      "fit an allocation list in complete randomization, not participants per "
+                      "condition");
+    return true;
 }
 
 // One participant's order: a permutation of the conditions (numbers 1 .. C or, in a
@@ -245,6 +271,7 @@ struct Layout
     enum Shape
     {
         Between,
+        Allocation, // participant, [sequence, stratum,] [block, block_size,] variables
         LongOrders,
         WideOrders,
         LongSquare,
@@ -252,6 +279,8 @@ struct Layout
     } shape;
     std::size_t groupColumns = 0;     // participant's group variables after column 0
     std::size_t conditionColumns = 0; // long orders: the condition variables at the end
+    bool strata = false;              // allocation: sequence and stratum columns
+    bool blocks = false;              // allocation: block and block_size columns
 };
 
 std::optional<Layout> layoutOf(const std::vector<std::string>& header)
@@ -277,6 +306,21 @@ std::optional<Layout> layoutOf(const std::vector<std::string>& header)
         }
         if (header[i] == "position" && i + 1 < header.size() && header[i + 1] == "condition")
             return Layout{Layout::LongOrders, i - 1, header.size() - i - 2};
+    }
+    // The allocation columns, which no variable of an allocation list can be named.
+    std::size_t at = 1;
+    Layout allocation{Layout::Allocation};
+    if (header.size() > at + 1 && header[at] == "sequence" && header[at + 1] == "stratum") {
+        allocation.strata = true;
+        at += 2;
+    }
+    if (header.size() > at + 1 && header[at] == "block" && header[at + 1] == "block_size") {
+        allocation.blocks = true;
+        at += 2;
+    }
+    if (allocation.strata || allocation.blocks) {
+        allocation.groupColumns = header.size() - at;
+        return allocation;
     }
     return Layout{Layout::Between, header.size() - 1};
 }
@@ -307,6 +351,9 @@ public:
             switch (m_layout.shape) {
             case Layout::Between:
                 between(result);
+                break;
+            case Layout::Allocation:
+                allocationList(result);
                 break;
             case Layout::LongOrders:
             case Layout::WideOrders:
@@ -364,7 +411,115 @@ private:
             throw Fault{0, "the table has no participants"};
         m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
                             std::to_string(participants));
-        checkGroups(groupColumns, groups, participants, m_summary);
+        if (checkGroups(groupColumns, groups, participants, m_summary))
+            result.kindName = "between-subjects allocation list in complete randomization";
+    }
+
+    // Checked as the listing checks its list (FindAllocationFault), on what the CSV holds:
+    // the strata in order of first appearance, the levels as LevelColumn reads them.
+    void allocationList(ListingCheckResult& result)
+    {
+        const bool strata = m_layout.strata;
+        const bool blocks = m_layout.blocks;
+        result.kind = DesignKind::BetweenSubjects;
+        result.kindName =
+            std::string("between-subjects allocation list in ") +
+            (strata ? (blocks ? "stratified permuted blocks" : "stratified randomization")
+                    : "permuted blocks");
+        const std::size_t lead = m_header.size() - m_layout.groupColumns;
+        if (m_layout.groupColumns == 0)
+            throw Fault{1, "the table has no variables' columns"};
+        std::vector<LevelColumn> groupColumns = columns(lead, m_layout.groupColumns);
+        std::vector<AllocationEntry> entries;
+        std::vector<std::vector<std::string>> rows; // each participant's levels
+        std::vector<std::size_t> lines;
+        std::map<std::string, std::int64_t> strataNames; // name -> stratum, from 1
+        std::vector<std::string> fields;
+        const auto number = [&](const std::string& text, const char* what) {
+            const auto value = wholeNumber(text);
+            if (!value || *value == 0)
+                throw Fault{m_reader.line(),
+                            std::string(what) + " is \"" + text + "\", no whole number from 1"};
+            return static_cast<std::int64_t>(*value);
+        };
+        while (m_reader.next(fields)) {
+            checkWidth(fields);
+            expectNumber(fields[0], entries.size() + 1, m_reader.line(), "the participant");
+            AllocationEntry entry;
+            entry.sequence = static_cast<std::int64_t>(entries.size() + 1);
+            std::size_t field = 1;
+            if (strata) {
+                entry.sequence = number(fields[field++], "the sequence number");
+                entry.stratum = strataNames
+                                    .try_emplace(fields[field++],
+                                                 static_cast<std::int64_t>(strataNames.size() + 1))
+                                    .first->second;
+            }
+            if (blocks) {
+                entry.block = number(fields[field++], "the block number");
+                entry.blockSize = number(fields[field++], "the block size");
+            }
+            for (std::size_t v = 0; v < groupColumns.size(); ++v)
+                groupColumns[v].see(fields[lead + v]);
+            rows.emplace_back(fields.begin() + static_cast<std::ptrdiff_t>(lead), fields.end());
+            lines.push_back(m_reader.line());
+            entries.push_back(entry);
+        }
+        if (entries.empty())
+            throw Fault{0, "the table has no participants"};
+        std::int64_t conditions = 1;
+        for (const LevelColumn& column : groupColumns) {
+            column.checkLevels(0);
+            conditions *= static_cast<std::int64_t>(column.count());
+        }
+        for (std::size_t q = 0; q < entries.size(); ++q) {
+            for (std::size_t v = 0; v < groupColumns.size(); ++v)
+                entries[q].condition =
+                    entries[q].condition * static_cast<std::int64_t>(groupColumns[v].count()) +
+                    static_cast<std::int64_t>(groupColumns[v].level(rows[q][v]));
+        }
+        if (const auto fault = FindAllocationFault(entries, conditions, blocks))
+            throw Fault{lines[fault->entry], fault->message};
+        // A stratum smaller than the conditions could leave one out unseen.
+        std::map<std::int64_t, std::int64_t> sizes;
+        for (const AllocationEntry& e : entries)
+            ++sizes[e.stratum];
+        for (const auto& [stratum, size] : sizes) {
+            if (size < conditions)
+                throw Fault{
+                    0, (strata ? "stratum " + std::to_string(stratum) : std::string("the list")) +
+                           " has " + std::to_string(size) + " participants, fewer than the " +
+                           std::to_string(conditions) + " conditions"};
+        }
+        const std::size_t n = entries.size();
+        m_summary.push_back(std::to_string(n) + " participants, numbered 1 to " +
+                            std::to_string(n) +
+                            (strata ? ", in " + std::to_string(sizes.size()) + " strata" : ""));
+        m_summary.push_back(std::to_string(conditions) +
+                            " conditions; group sizes differ by at most one" +
+                            std::string(strata ? " in every stratum" : ""));
+        if (blocks) {
+            std::size_t count = 0;
+            std::size_t cut = 0;
+            for (std::size_t q = 0; q < n; ++q) {
+                const bool starts = q == 0 || entries[q].stratum != entries[q - 1].stratum ||
+                                    entries[q].block != entries[q - 1].block;
+                if (!starts)
+                    continue;
+                ++count;
+                std::size_t listed = 1;
+                while (q + listed < n && entries[q + listed].stratum == entries[q].stratum &&
+                       entries[q + listed].block == entries[q].block)
+                    ++listed;
+                if (static_cast<std::int64_t>(listed) < entries[q].blockSize)
+                    ++cut;
+            }
+            m_summary.push_back(std::to_string(count) +
+                                " permuted blocks, every complete block balanced; " +
+                                std::to_string(cut) + " cut at the total");
+            m_summary.push_back("a CSV does not record the block sizes asked for: whether a "
+                                "cut was needed and had the smallest size is not checked");
+        }
     }
 
     void orders(ListingCheckResult& result)
@@ -657,6 +812,34 @@ CellMatrix jsonConditions(const Json& list, const std::vector<DesignVariable>& v
     return key;
 }
 
+// An allocation list's participant r (from 0), its levels already read: the fields
+// the document leaves out are those the list has not (a stratum, blocks).
+AllocationEntry jsonAllocationEntry(const Json& participant, const GeneratedDesign& design,
+                                    std::size_t r)
+{
+    const DesignParameters& p = design.parameters;
+    AllocationEntry entry;
+    entry.sequence = static_cast<std::int64_t>(r + 1);
+    if (!p.Strata.empty()) {
+        entry.sequence = participant.at("sequence").get<std::int64_t>();
+        const std::string name = participant.at("stratum").get<std::string>();
+        const auto found = std::find_if(p.Strata.begin(), p.Strata.end(),
+                                        [&](const AllocationStratum& s) { return s.name == name; });
+        if (found == p.Strata.end())
+            throw Fault{0, "participant " + std::to_string(r + 1) + "'s stratum \"" + name +
+                               "\" is none of the strata"};
+        entry.stratum = found - p.Strata.begin() + 1;
+    }
+    if (!p.BlockSizes.empty()) {
+        entry.block = participant.at("block").get<std::int64_t>();
+        entry.blockSize = participant.at("blockSize").get<std::int64_t>();
+    }
+    // The condition from the levels, the first variable changing slowest.
+    for (std::size_t v = 0; v < p.Variables.size(); ++v)
+        entry.condition = entry.condition * p.Variables[v].levels + design.groupLevels(r, v) - 1;
+    return entry;
+}
+
 // The design a JSON document records, as the generator made it.
 GeneratedDesign designFromJson(const Json& document)
 {
@@ -677,7 +860,21 @@ GeneratedDesign designFromJson(const Json& document)
         throw Fault{0, "\"" + kind + "\" is no kind of design"};
     switch (p.DesignType) {
     case DesignKind::BetweenSubjects:
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        if (parameters.contains("allocation")) {
+            // An allocation list records what was asked instead of participants per condition.
+            if (parameters.contains("total"))
+                p.AllocationTotal = parameters.at("total").get<int>();
+            else
+                for (const Json& stratum : parameters.at("strata"))
+                    p.Strata.push_back(
+                        {stratum.at("name").get<std::string>(), stratum.at("size").get<int>()});
+            if (parameters.contains("blockSizes"))
+                p.BlockSizes = parameters.at("blockSizes").get<std::vector<int>>();
+            if (!p.IsAllocationList())
+                throw Fault{0, "the allocation list records neither a total nor strata"};
+        } else {
+            p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        }
         p.Variables = jsonVariables(parameters.at("variables"));
         break;
     case DesignKind::WithinSubjects:
@@ -770,6 +967,8 @@ GeneratedDesign designFromJson(const Json& document)
             for (std::size_t v = 0; v < group.size(); ++v)
                 design.groupLevels(r, v) = jsonLevel(levels[v], group[v]);
         }
+        if (p.IsAllocationList())
+            design.allocation.push_back(jsonAllocationEntry(participant, design, r));
         if (!condition.empty()) {
             const Json& order = participant.at("order");
             expectSize(order, static_cast<std::size_t>(conditions),
@@ -841,6 +1040,15 @@ ListingCheckResult CheckJsonExport(std::string_view text)
     Yield yield;
     WriteListing(design, listing, yield);
     result = CheckListing(listing.text());
+    // The cut blocks the document lists are those its participants show.
+    if (result.verdict == ListingCheckResult::Verdict::Holds &&
+        !design.parameters.BlockSizes.empty() &&
+        Json::parse(AllocationDesignJson(design)["cutBlocks"].dump()) !=
+            document["design"]["cutBlocks"]) {
+        result.verdict = ListingCheckResult::Verdict::Fault;
+        result.fault = "the cut blocks listed are not those of the participants";
+        result.summary.clear();
+    }
     if (result.verdict == ListingCheckResult::Verdict::Fault && result.faultLine > 0) {
         const std::size_t lines = static_cast<std::size_t>(
             std::count(listing.text().begin(), listing.text().end(), '\n'));

@@ -65,6 +65,11 @@ std::vector<std::string> BuiltInColumns(const DesignParameters& p)
                                                    : 0;
     for (std::int64_t j = 1; j <= positions; ++j)
         columns.push_back("position_" + std::to_string(j));
+    // An allocation list's CSV has these columns too, when it has strata or blocks.
+    if (!p.Strata.empty())
+        columns.insert(columns.end(), {"sequence", "stratum"});
+    if (!p.BlockSizes.empty())
+        columns.insert(columns.end(), {"block", "block_size"});
     return columns;
 }
 

@@ -27,7 +27,8 @@ struct ExportColumns
 
 // The columns a design's tables have of their own: participant, position, condition,
 // and position_1, position_2, ... of the wide table (row, column, symbol and
-// column_1, ... for a Latin square).
+// column_1, ... for a Latin square); an allocation list's sequence and stratum (with
+// strata) and block and block_size (with blocks).
 std::vector<std::string> BuiltInColumns(const DesignParameters& parameters);
 
 // Two columns of one name, which experiment software and analysis programs either

@@ -396,6 +396,20 @@ BAD_ALLOCATIONS = {
     "no participants at all": (BETWEEN, r"between-subjects needs --participants: .* 1 to 100"),
     "total of a within design": (["within-subjects", "--variable", "A=2", "--total", "10",
                                   "--seed", "1"], r"not expected: .*--total"),
+    "variable named as the stratum column": (
+        BETWEEN + ["--variable", "stratum=2", "--stratum", "A=6", "--format", "csv"],
+        r'--variable "stratum=2" would be the column "stratum", which the table has already'),
+    "variable named as the sequence column": (
+        BETWEEN + ["--variable", "sequence=2", "--stratum", "A=6", "--format", "csv"],
+        r'--variable "sequence=2" would be the column "sequence", which the table has'),
+    "variable named as the block column": (
+        BETWEEN + ["--variable", "block=2", "--total", "12", "--block-sizes", "6",
+                   "--format", "csv"],
+        r'--variable "block=2" would be the column "block", which the table has already'),
+    "variable named as the block size column": (
+        BETWEEN + ["--variable", "block_size=2", "--stratum", "A=6", "--block-sizes", "6",
+                   "--format", "csv"],
+        r'--variable "block_size=2" would be the column "block_size", which the table has'),
 }
 
 
@@ -411,6 +425,20 @@ class AllocationBadInput(unittest.TestCase):
                 self.assertEqual(message.count("\n"), 1, message)
                 self.assertRegex(message, r"^vexmo-cli: .*" + pattern)
                 self.assertEqual(snapshot(folder), before, "no file is created")
+
+
+class AllocationColumnNames(unittest.TestCase):
+    def test_allocation_column_names_are_free_where_the_list_lacks_those_columns(self):
+        # A total without blocks writes no sequence, stratum or block columns.
+        status, out, err = run(BETWEEN + ["--variable", "block=2", "--variable", "stratum=2",
+                                          "--total", "12", "--format", "csv"])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(read_csv(self, out)[0], ["participant", "Dose", "block", "stratum"])
+        status, out, err = run(BETWEEN + ["--variable", "block=2", "--stratum", "A=6",
+                                          "--format", "csv"])
+        self.assertEqual((status, err), (0, b""))
+        self.assertEqual(read_csv(self, out)[0],
+                         ["participant", "sequence", "stratum", "Dose", "block"])
 
 
 class AllocationCheck(unittest.TestCase):
@@ -437,6 +465,95 @@ class AllocationCheck(unittest.TestCase):
                 self.assertRegex(report, r"group sizes differ by at most one")
                 if allocation.blocks:
                     self.assertRegex(report, r"every complete block balanced")
+
+    def test_accepts_the_csv_and_json_of_every_list(self):
+        for name, allocation in ALLOCATIONS.items():
+            for fmt in ("csv", "json"):
+                with self.subTest(f"{name}, {fmt}"):
+                    status, out, err = self.check(run(allocation.args(seed=11, fmt=fmt))[1])
+                    self.assertEqual((status, err), (0, b""), out)
+                    report = out.decode("utf-8")
+                    title = title_of(allocation) if fmt == "json" else "CSV"
+                    kind = "allocation list in " + allocation.method.lower()
+                    sizes = r"group sizes differ by at most one"
+                    if fmt == "csv" and allocation.total and not allocation.blocks and \
+                            allocation.total % allocation.conditions == 0:
+                        # Nothing in such a CSV tells it from participants per condition.
+                        kind, sizes = "design", r"\d+ groups of \d+ participants"
+                    self.assertTrue(report.startswith(f"{title}: a between-subjects {kind}"),
+                                    report)
+                    self.assertRegex(report, sizes)
+                    if allocation.blocks:
+                        self.assertRegex(report, r"every complete block balanced")
+                    if allocation.blocks and fmt == "csv":
+                        self.assertRegex(report, r"does not record the block sizes")
+
+    def test_names_the_first_fault_of_a_damaged_csv_or_json(self):
+        allocation = Allocation([("Arm", 2)], strata=[("A", 8), ("B", 7)], blocks=[2, 4])
+        table = read_csv(self, run(allocation.args(seed=5, fmt="csv"))[1])
+        document = json.loads(run(allocation.args(seed=5, fmt="json"))[1])
+        title = document["title"]
+        people = document["design"]["participants"]
+        first_block = sum(1 for p in people if (p["stratum"], p["block"]) == ("A", 1))
+        total = Allocation([("Arm", 2)], total=9)
+        total_table = read_csv(self, run(total.args(seed=5, fmt="csv"))[1])
+
+        def flip(level):
+            return {"1": "2", "2": "1", 1: 2, 2: 1}[level]
+
+        def csv_damage(rows, change):
+            rows = [list(r) for r in rows]
+            change(rows)
+            return "".join(",".join(r) + "\r\n" for r in rows).encode()
+
+        def json_damage(change):
+            damaged = json.loads(json.dumps(document))
+            change(damaged)
+            return json.dumps(damaged).encode()
+
+        def set_cell(row, column, value):
+            def change(rows):
+                rows[row][column] = value
+            return change
+
+        def set_json(change):
+            return lambda d: change(d["design"])
+
+        damages = {
+            "csv: a complete block unbalanced": (
+                csv_damage(table, set_cell(1, -1, flip(table[1][-1]))),
+                f"CSV: line {1 + first_block}: ", r"block 1 of stratum 1 is complete but"),
+            "csv: a sequence number changed": (
+                csv_damage(table, set_cell(3, 1, "9")), "CSV: line 4: ",
+                r"sequence number 9 where 3 was due"),
+            "csv: a stratum back after the next": (
+                csv_damage(table, set_cell(len(table) - 1, 2, "A")),
+                f"CSV: line {len(table)}: ", r"stratum"),
+            "csv: groups of a total two apart": (
+                csv_damage(total_table, set_cell(1, 1, "1" if sum(
+                    r[1] == "1" for r in total_table[1:]) == 5 else "2")),
+                "CSV: ", r"the groups differ in size: 6 and 3"),
+            "json: a complete block unbalanced": (
+                json_damage(set_json(lambda d: d["participants"][0].update(
+                    levels=[flip(d["participants"][0]["levels"][0])]))),
+                f"{title}: participant ", r"block 1 of stratum 1 is complete but"),
+            "json: a block skipped": (
+                json_damage(set_json(lambda d: d["participants"][0].update(block=2))),
+                f"{title}: participant 1: ", r"block 2 where block 1 was due"),
+            "json: an unknown stratum": (
+                json_damage(set_json(lambda d: d["participants"][0].update(stratum="C"))),
+                f"{title}: ", r'stratum "C" is none of the strata'),
+            "json: the cut blocks told wrongly": (
+                json_damage(set_json(lambda d: d["cutBlocks"][0].update(listed=3))),
+                f"{title}: ", r"the cut blocks listed are not those"),
+        }
+        for name, (data, start, pattern) in damages.items():
+            with self.subTest(name):
+                status, out, err = self.check(data)
+                self.assertEqual((status, err), (1, b""), out)
+                report = out.decode("utf-8")
+                self.assertTrue(report.startswith(start), report)
+                self.assertRegex(report, pattern)
 
     def test_names_the_first_fault_of_a_damaged_list(self):
         allocation = Allocation([("Arm", 2)], strata=[("A", 8), ("B", 7)], blocks=[2, 4])
