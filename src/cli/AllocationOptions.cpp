@@ -62,18 +62,6 @@ std::string sizeRange(const DesignParameters& design)
            " (the number of conditions) to " + std::to_string(kDesignLimits.allocationTotal.high);
 }
 
-const std::string& once(const std::vector<std::string>& values, const char* option)
-{
-    if (values.size() > 1) {
-        std::string given;
-        for (const std::string& value : values)
-            given += (given.empty() ? "" : ", ") + quotedValue(value);
-        throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
-                         " times (" + given + "); give it once");
-    }
-    return values.front();
-}
-
 void readTotal(DesignParameters& design, const std::string& value)
 {
     design.AllocationTotal = countValue(value);
@@ -174,7 +162,7 @@ void ReadAllocationChoice(DesignParameters& design, const AllocationOptionValues
                          " and --participants exclude each other: give the participants per "
                          "condition or an allocation list");
     if (total)
-        once(values.total, "--total");
+        singleValue(values.total, "--total");
     // Placeholders until the variables are read: the design is an allocation list.
     design.AllocationTotal = total ? 1 : 0;
     design.Strata.assign(strata ? 1 : 0, AllocationStratum{"", 1});
@@ -189,7 +177,7 @@ void ReadAllocation(DesignParameters& design, const AllocationOptionValues& valu
     else
         readStrata(design, values.strata);
     if (!values.blockSizes.empty())
-        readBlockSizes(design, once(values.blockSizes, "--block-sizes"));
+        readBlockSizes(design, singleValue(values.blockSizes, "--block-sizes"));
 }
 
 } // namespace vexmo::cli

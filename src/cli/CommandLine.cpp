@@ -381,25 +381,13 @@ const std::vector<std::string> kSymbolNames{"letters", "numbers"};
 const std::vector<std::string> kMethodNames{"cyclic", "uniform", "balanced"};
 const std::vector<std::string> kOrderNames{"random", "latin", "balanced"};
 
-const std::string& single(const std::vector<std::string>& values, const char* option)
-{
-    if (values.size() > 1) {
-        std::string given;
-        for (const std::string& value : values)
-            given += (given.empty() ? "" : ", ") + quotedValue(value);
-        throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
-                         " times (" + given + "); give it once");
-    }
-    return values.front();
-}
-
 const std::string& required(const std::vector<std::string>& values, const Command& command,
                             const char* option, const std::string& allowed)
 {
     if (values.empty()) {
         throw usageError(std::string(command.name) + " needs " + option + ": " + allowed);
     }
-    return single(values, option);
+    return singleValue(values, option);
 }
 
 // The refusal of a design about one field (and, for a variable, about that loop and
@@ -493,7 +481,7 @@ DesignFormat readFormat(const std::vector<std::string>& values)
 {
     if (values.empty())
         return DesignFormat::Listing;
-    const std::string& value = single(values, "--format");
+    const std::string& value = singleValue(values, "--format");
     if (const auto format = DesignFormatFromName(value))
         return *format;
     throw usageError("--format " + quotedValue(value) +
@@ -535,7 +523,7 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
     design.LatinSquareFormat = LettersFit(design.LatinSquareSize) ? LatinSquareSymbols::Letters
                                                                   : LatinSquareSymbols::Numbers;
     if (!raw.symbols.empty()) {
-        const std::string& symbols = single(raw.symbols, "--symbols");
+        const std::string& symbols = singleValue(raw.symbols, "--symbols");
         if (symbols == "letters") {
             design.LatinSquareFormat = LatinSquareSymbols::Letters;
             if (const auto refusal = refusalAbout(design, {DesignField::Symbols})) {
@@ -553,7 +541,7 @@ void readSquare(DesignParameters& design, const Command& command, const RawOptio
         }
     }
     if (!raw.method.empty()) {
-        const std::string& method = single(raw.method, "--method");
+        const std::string& method = singleValue(raw.method, "--method");
         const auto chosen = LatinSquareMethodFromName(method);
         if (!chosen) {
             throw usageError("--method " + quotedValue(method) +
@@ -603,7 +591,7 @@ void readExportOptions(DesignRequest& request, const RawOptions& raw)
                              "keep its strata and blocks");
     }
     if (!raw.perParticipant.empty()) {
-        const std::string& folder = single(raw.perParticipant, "--per-participant");
+        const std::string& folder = singleValue(raw.perParticipant, "--per-participant");
         if (folder.empty())
             throw usageError("--per-participant \"\": give the name of the folder to write");
         if (request.output) {
@@ -657,9 +645,9 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
     design.DesignType = command.designType;
     request.format = readFormat(raw.format);
     if (!raw.seed.empty())
-        request.seed = parseSeed("--seed", single(raw.seed, "--seed"));
+        request.seed = parseSeed("--seed", singleValue(raw.seed, "--seed"));
     if (!raw.output.empty()) {
-        const std::string& output = single(raw.output, "--output");
+        const std::string& output = singleValue(raw.output, "--output");
         if (output.empty())
             throw usageError("--output \"\": give the name of the file to write");
         // "-" is standard output, as for most tools; a file of that name is "./-".
@@ -690,7 +678,7 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
         if (!raw.order.empty()) {
-            const std::string& order = single(raw.order, "--order");
+            const std::string& order = singleValue(raw.order, "--order");
             const auto chosen = WithinSubjectsOrderFromName(order);
             if (!chosen) {
                 throw usageError("--order " + quotedValue(order) +
@@ -1004,7 +992,7 @@ ParsedCommandLine parseReport(int argc, const char* const* argv)
     }
     ReportRequest report;
     if (!formats.empty()) {
-        const std::string& format = single(formats, "--format");
+        const std::string& format = singleValue(formats, "--format");
         if (format == "html")
             report.format = ReportFormat::Html;
         else if (format == "pdf")
@@ -1013,13 +1001,13 @@ ParsedCommandLine parseReport(int argc, const char* const* argv)
             throw usageError("--format " + quotedValue(format) + ": a report is html or pdf");
     }
     if (!outputs.empty()) {
-        const std::string& output = single(outputs, "--output");
+        const std::string& output = singleValue(outputs, "--output");
         if (output.empty())
             throw usageError("--output \"\": give the name of the file to write");
         report.output = std::filesystem::path(output);
     }
     if (!froms.empty()) {
-        const std::string& from = single(froms, "--from");
+        const std::string& from = singleValue(froms, "--from");
         if (design.size() > 1)
             throw usageError("report --from FILE takes the design from FILE, not " +
                              quotedValue(design[1]) + " (see vexmo-cli report --help)");

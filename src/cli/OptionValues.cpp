@@ -112,6 +112,18 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+const std::string& singleValue(const std::vector<std::string>& values, const char* option)
+{
+    if (values.size() > 1) {
+        std::string given;
+        for (const std::string& value : values)
+            given += (given.empty() ? "" : ", ") + quotedValue(value);
+        throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +
+                         " times (" + given + "); give it once");
+    }
+    return values.front();
+}
+
 std::string quotedValue(std::string_view value)
 {
     std::string result = "\"";

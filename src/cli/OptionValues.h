@@ -40,6 +40,10 @@ std::vector<std::string> splitLevelLabels(std::string_view text);
 // The usage error for a variable whose level count is out of `allowed`.
 CliError levelsError(std::string_view option, std::string_view value, CountRange allowed);
 
+// The one value of an option that may be given once; refuses it given more often,
+// naming every value given.
+const std::string& singleValue(const std::vector<std::string>& values, const char* option);
+
 // The value in double quotes for an error line: quotes, backslashes, control
 // characters and bytes that are not UTF-8 are escaped, so the line stays one line.
 std::string quotedValue(std::string_view value);
