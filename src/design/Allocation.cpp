@@ -10,14 +10,6 @@ namespace vexmo {
 
 namespace {
 
-std::vector<std::int32_t> drawPermutation(RandomSource& random, Yield& yield, std::int64_t n)
-{
-    std::vector<std::int32_t> order;
-    RandomizeOrder(order, random, yield, n);
-    order.resize(static_cast<std::size_t>(n));
-    return order;
-}
-
 // Appends n participants whose group sizes differ by at most one: the slots are every
 // condition n div C times, then the extra conditions; a permutation places them.
 void allocateEvenly(std::int64_t n, std::int64_t conditions, RandomSource& random, Yield& yield,
@@ -29,13 +21,13 @@ void allocateEvenly(std::int64_t n, std::int64_t conditions, RandomSource& rando
     for (std::int64_t s = 0; s < n - remainder; ++s)
         slots.push_back(static_cast<std::int32_t>(s % conditions));
     if (remainder > 0) {
-        auto extra = drawPermutation(random, yield, conditions);
+        auto extra = RandomPermutation(random, yield, conditions);
         extra.resize(static_cast<std::size_t>(remainder));
         std::sort(extra.begin(), extra.end());
         slots.insert(slots.end(), extra.begin(), extra.end());
         stratum.extraConditions = std::move(extra);
     }
-    const auto order = drawPermutation(random, yield, n);
+    const auto order = RandomPermutation(random, yield, n);
     const std::size_t start = stratum.conditions.size();
     stratum.conditions.resize(start + static_cast<std::size_t>(n));
     for (std::size_t s = 0; s < slots.size(); ++s)
@@ -91,7 +83,7 @@ void allocateInBlocks(std::int64_t n, const AllocationPlan& plan, RandomSource& 
         }
         const auto first = static_cast<std::int64_t>(stratum.conditions.size());
         stratum.blocks.push_back({first, size, size});
-        const auto order = drawPermutation(random, yield, size);
+        const auto order = RandomPermutation(random, yield, size);
         stratum.conditions.resize(static_cast<std::size_t>(first + size));
         for (std::int64_t s = 0; s < size; ++s)
             stratum

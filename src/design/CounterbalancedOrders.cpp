@@ -6,14 +6,6 @@ namespace vexmo {
 
 namespace {
 
-std::vector<std::int32_t> drawPermutation(RandomSource& random, Yield& yield, std::int64_t n)
-{
-    std::vector<std::int32_t> order;
-    RandomizeOrder(order, random, yield, n);
-    order.resize(static_cast<std::size_t>(n));
-    return order;
-}
-
 std::int64_t modulo(std::int64_t value, std::int64_t n)
 {
     const std::int64_t rest = value % n;
@@ -38,11 +30,11 @@ CounterbalancedOrders::CounterbalancedOrders(CounterbalancingMethod method, std:
                                              RandomSource& random, Yield& yield)
     : m_method(method), m_conditions(conditions)
 {
-    m_relabel = drawPermutation(random, yield, conditions);
+    m_relabel = RandomPermutation(random, yield, conditions);
     if (method == CounterbalancingMethod::Latin)
-        m_columnOrder = drawPermutation(random, yield, conditions);
+        m_columnOrder = RandomPermutation(random, yield, conditions);
     m_rowOrder =
-        drawPermutation(random, yield, RowsForCompleteCounterbalancing(method, conditions));
+        RandomPermutation(random, yield, RowsForCompleteCounterbalancing(method, conditions));
 }
 
 std::int64_t CounterbalancedOrders::at(std::int64_t row, std::int64_t position) const

@@ -15,6 +15,16 @@ class Yield;
 void RandomizeOrder(std::vector<std::int32_t>& RandomOrder, RandomSource& random, Yield& yield,
                     std::int64_t n);
 
+// RandomizeOrder's permutation of 0 .. n - 1 alone, without the unused last entry.
+inline std::vector<std::int32_t> RandomPermutation(RandomSource& random, Yield& yield,
+                                                   std::int64_t n)
+{
+    std::vector<std::int32_t> order;
+    RandomizeOrder(order, random, yield, n);
+    order.resize(static_cast<std::size_t>(n));
+    return order;
+}
+
 // The draw 1 .. n that a uniform number r in [0, 1) stands for. Computed in double
 // precision and clamped, so it can never reach n + 1.
 inline std::int64_t DrawFromUniform(double r, std::int64_t n)
