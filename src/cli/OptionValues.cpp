@@ -6,6 +6,7 @@
 
 #include "cli/CliError.h"
 #include "design/DesignValidation.h"
+#include "design/LevelLabelText.h"
 
 namespace vexmo::cli {
 
@@ -207,24 +208,7 @@ DesignVariable parseVariable(std::string_view option, std::string_view value)
 
 std::vector<std::string> splitLevelLabels(std::string_view text)
 {
-    std::vector<std::string> labels(1);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\\' && i + 1 < text.size() && (text[i + 1] == ',' || text[i + 1] == '\\')) {
-            labels.back() += text[++i];
-        } else if (c == ',') {
-            labels.emplace_back();
-        } else {
-            labels.back() += c;
-        }
-    }
-    // "low, medium, high" as typed after the commas.
-    for (std::string& label : labels) {
-        const std::size_t first = label.find_first_not_of(" \t");
-        const std::size_t last = label.find_last_not_of(" \t");
-        label = first == std::string::npos ? std::string() : label.substr(first, last - first + 1);
-    }
-    return labels;
+    return SplitLevelLabels(text);
 }
 
 } // namespace vexmo::cli

@@ -86,6 +86,25 @@ QLineEdit* makeNameBox(QWidget* parent, const char* name)
     return box;
 }
 
+// Optional: the names of the levels, which then set their number.
+QLineEdit* makeLevelNamesBox(QWidget* parent, const char* name)
+{
+    QLineEdit* box = makeNameBox(parent, name);
+    box->move(box->x(), frameContentRect(0, 1200, 0, 0).top());
+    box->setPlaceholderText(QStringLiteral("optional: low, medium, high"));
+    box->setToolTip(QStringLiteral("The names of the levels, separated by commas (\\, for a comma "
+                                   "inside a name). Given, they set the number of levels."));
+    return box;
+}
+
+QLabel* makeLevelNamesLabel(QWidget* parent, const char* name, QLineEdit* box)
+{
+    QLabel* label = makeInputLabel(parent, 0, "&Level names:", box);
+    label->setObjectName(QString::fromUtf8(name));
+    label->setBuddy(box);
+    return label;
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, const char* tooltip,
                         int left)
 {
@@ -145,6 +164,7 @@ void WizardWindow::load()
     m_designOptions[0]->setFocus();
     show();
     m_designFrame->raise();
+    activateAccessKeys(m_designFrame);
     m_currentStep = 1;
 }
 
@@ -204,6 +224,8 @@ void WizardWindow::createControls()
         makeInputLabel(m_betweenVariableFrame, 0, "Variable label:", m_betweenNameBox);
     m_inputLabels[1] =
         makeInputLabel(m_betweenVariableFrame, 1, "Number of levels:", m_betweenLevelCountList);
+    m_betweenLevelNamesBox = makeLevelNamesBox(m_betweenVariableFrame, "txtBetweenLevelNames");
+    makeLevelNamesLabel(m_betweenVariableFrame, "lblBetweenLevelNames", m_betweenLevelNamesBox);
 
     m_withinCountFrame = makeFrame(this, "Frame6", "Number of within subject variables");
     m_withinCountList = makeList(m_withinCountFrame, "Combo4", 600);
@@ -217,6 +239,8 @@ void WizardWindow::createControls()
     m_inputLabels[2] = makeInputLabel(m_withinVariableFrame, 2, "Variable label:", m_withinNameBox);
     m_inputLabels[3] =
         makeInputLabel(m_withinVariableFrame, 3, "Number of levels:", m_withinLevelCountList);
+    m_withinLevelNamesBox = makeLevelNamesBox(m_withinVariableFrame, "txtWithinLevelNames");
+    makeLevelNamesLabel(m_withinVariableFrame, "lblWithinLevelNames", m_withinLevelNamesBox);
 
     m_participantsPerConditionFrame =
         makeFrame(this, "Frame8", "Number of participants per condition");
@@ -239,6 +263,36 @@ void WizardWindow::createControls()
     m_seedLabel = makeInputLabel(m_finishFrame, 9, "&Seed (optional):", m_seedBox);
     m_seedLabel->setObjectName(QStringLiteral("lblSeed"));
     m_seedLabel->setBuddy(m_seedBox);
+    // How the orders or the square are counterbalanced; the first entry of each is what
+    // the wizard has always generated.
+    m_ordersList = makeList(m_finishFrame, "cboOrders", 840);
+    m_ordersList->addItems({QStringLiteral("Random for each participant"),
+                            QStringLiteral("Rows of a Latin square"),
+                            QStringLiteral("Rows of a balanced Latin square")});
+    m_ordersLabel = makeInputLabel(m_finishFrame, 10, "&Orders:", m_ordersList);
+    m_ordersLabel->setObjectName(QStringLiteral("lblOrders"));
+    m_ordersLabel->setBuddy(m_ordersList);
+    m_squareMethodList = makeList(m_finishFrame, "cboSquare", 840);
+    m_squareMethodList->addItems({QStringLiteral("Randomized"),
+                                  QStringLiteral("Uniform over all Latin squares"),
+                                  QStringLiteral("Balanced (Williams)")});
+    m_squareMethodLabel = makeInputLabel(m_finishFrame, 11, "S&quare:", m_squareMethodList);
+    m_squareMethodLabel->setObjectName(QStringLiteral("lblSquare"));
+    m_squareMethodLabel->setBuddy(m_squareMethodList);
+    for (QComboBox* list : {m_ordersList, m_squareMethodList}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        connect(list, &QComboBox::currentIndexChanged, this,
+                &WizardWindow::updateCounterbalancingNote);
+    }
+    m_counterbalancingNote = new QLabel(m_finishFrame);
+    m_counterbalancingNote->setObjectName(QStringLiteral("lblCounterbalancing"));
+    m_counterbalancingNote->setWordWrap(true);
+    m_counterbalancingNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_counterbalancingNote->setGeometry(frameContentRect(kInputLabelLeft, 1200, 4215, 255));
+    // The Finish screen shows the list of the design chosen.
+    for (QWidget* control : std::initializer_list<QWidget*>{m_ordersList, m_ordersLabel,
+                                                            m_squareMethodList, m_squareMethodLabel})
+        control->hide();
 
     for (QGroupBox* frame :
          {m_designFrame, m_squareSizeFrame, m_squareFormatFrame, m_betweenCountFrame,
@@ -248,6 +302,10 @@ void WizardWindow::createControls()
 
     m_betweenNameBox->installEventFilter(this);
     m_withinNameBox->installEventFilter(this);
+    connect(m_betweenLevelNamesBox, &QLineEdit::textChanged, this,
+            [this] { followLevelNames(m_betweenLevelNamesBox, m_betweenLevelCountList); });
+    connect(m_withinLevelNamesBox, &QLineEdit::textChanged, this,
+            [this] { followLevelNames(m_withinLevelNamesBox, m_withinLevelCountList); });
 
     m_backButton = makeButton(this, "cmdBack", "&Back", "Go to the previous step", 2280);
     m_nextButton = makeButton(this, "cmdNext", "&Next", "Go to the next step", 3360);
@@ -306,9 +364,14 @@ void WizardWindow::setTabOrderByIndex()
                               m_withinNameBox,
                               m_betweenNameBox,
                               m_betweenLevelCountList,
+                              m_betweenLevelNamesBox,
                               m_withinLevelCountList,
+                              m_withinLevelNamesBox,
                               m_helpButton,
-                              m_participantsList};
+                              m_participantsList,
+                              m_seedBox,
+                              m_ordersList,
+                              m_squareMethodList};
     for (std::size_t i = 1; i < std::size(chain); ++i)
         QWidget::setTabOrder(const_cast<QWidget*>(chain[i - 1]), const_cast<QWidget*>(chain[i]));
 }
@@ -369,7 +432,8 @@ void WizardWindow::removeTabStops()
              m_formatOptions[0], m_formatOptions[1], m_squareSizeList, m_betweenCountList,
              m_betweenLevelCountList, m_withinCountList, m_withinLevelCountList,
              m_participantsPerConditionList, m_participantsList, m_betweenNameBox, m_withinNameBox,
-             m_seedBox})
+             m_betweenLevelNamesBox, m_withinLevelNamesBox, m_seedBox, m_ordersList,
+             m_squareMethodList})
         setTabStop(control, false);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include "design/DesignValidation.h"
 #include "wizard/VariableEntry.h"
 
 class QComboBox;
@@ -107,7 +108,9 @@ private:
         QGroupBox* frame;
         QLineEdit* nameBox;
         QComboBox* levelsList;
+        QLineEdit* levelNamesBox;
         std::vector<DesignVariable>* variables;
+        vexmo::VariableLoop kind;
         const char* captionText;
         const char* promptText;
         const char* defaultNameText;
@@ -120,13 +123,30 @@ private:
     // Every prompt the steps show, and the longest caption of a variable screen.
     static QStringList allPrompts();
     static QString longestVariableCaption(bool between);
+    // What the Finish screen says of a design's counterbalancing: vexmo-cli's warning,
+    // or that a balanced square of odd order has twice the rows; empty when nothing.
+    static QString counterbalancingNote(const DesignParameters& design);
+    // The longest notes, for the room the Finish screen leaves them.
+    static QStringList longestCounterbalancingNotes();
     void setTabOrderByIndex();
     void fillLists();
     void updateClock();
     void setStepLabel();
 
-    void storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
+    // Stores variable k from its screen; false, with the reason shown, when its level
+    // names cannot be used (the screen stays as it is, to be corrected).
+    bool storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox, QLineEdit* levelNamesBox,
                        std::vector<DesignVariable>& variables);
+    // The counterbalancing chosen on the Finish screen, into the design.
+    void storeCounterbalancing(DesignParameters& design) const;
+    void updateCounterbalancingNote();
+    // A filled level names box sets the number of levels: the list shows it and waits.
+    static void followLevelNames(QLineEdit* levelNamesBox, QComboBox* levelsList);
+    // Offers 1 to `most` in a list of variable counts, keeping the choice where it can.
+    static void limitCountList(QComboBox* list, int most);
+    // Only the labels of the frame on top answer their access keys: the frames behind
+    // it are still shown.
+    void activateAccessKeys(const QGroupBox* frameOnTop);
     static int numberShown(const QComboBox* list);
     static void setTabStop(QWidget* control, bool on);
     static void selectWholeText(QLineEdit* box);
@@ -170,6 +190,11 @@ private:
     QGroupBox* m_finishFrame = nullptr;
     QLineEdit* m_seedBox = nullptr;
     QLabel* m_seedLabel = nullptr;
+    QComboBox* m_ordersList = nullptr;
+    QLabel* m_ordersLabel = nullptr;
+    QComboBox* m_squareMethodList = nullptr;
+    QLabel* m_squareMethodLabel = nullptr;
+    QLabel* m_counterbalancingNote = nullptr;
     std::array<QRadioButton*, 4> m_designOptions{};
     std::array<QRadioButton*, 2> m_formatOptions{};
     std::array<QLabel*, 9> m_inputLabels{};
@@ -182,6 +207,8 @@ private:
     QComboBox* m_participantsList = nullptr;
     QLineEdit* m_betweenNameBox = nullptr;
     QLineEdit* m_withinNameBox = nullptr;
+    QLineEdit* m_betweenLevelNamesBox = nullptr;
+    QLineEdit* m_withinLevelNamesBox = nullptr;
     QPushButton* m_backButton = nullptr;
     QPushButton* m_nextButton = nullptr;
     QPushButton* m_helpButton = nullptr;

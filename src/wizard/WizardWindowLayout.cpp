@@ -28,6 +28,7 @@ constexpr int kColumnGap = 105;
 constexpr int kButtonGap = 105;
 constexpr int kEdgeMargin = 3;
 constexpr int kStatusGap = 8;
+constexpr int kFrameBottomMargin = 6;
 
 int textWidth(const QWidget* widget, QString text)
 {
@@ -46,13 +47,22 @@ int titleBottom(const QGroupBox* frame)
         .bottom();
 }
 
+bool isWrapped(const QWidget* control)
+{
+    const auto* label = qobject_cast<const QLabel*>(control);
+    return label && label->wordWrap();
+}
+
 // The height a control needs for its text, at least the height it was given: a label
-// its line, an option its indicator or line (the style's two pixels of focus frame may
-// overhang), a field or button its line inside its frame.
+// its line (a wrapped one its lines at its width), an option its indicator or line (the
+// style's two pixels of focus frame may overhang), a field or button its line inside
+// its frame.
 int neededHeight(const QWidget* control)
 {
     int needed = control->fontMetrics().height() + 6;
-    if (qobject_cast<const QLabel*>(control))
+    if (isWrapped(control))
+        needed = control->heightForWidth(control->width());
+    else if (qobject_cast<const QLabel*>(control))
         needed = control->fontMetrics().height();
     else if (qobject_cast<const QRadioButton*>(control))
         needed = control->sizeHint().height() - 2;
@@ -75,7 +85,9 @@ QSize fitFrameContents(QGroupBox* frame)
     int fieldLeft = twips(2160);
     for (const auto& row : rows) {
         for (const QWidget* control : row.second) {
-            if (const auto* label = qobject_cast<const QLabel*>(control))
+            // A wrapped label spans the frame under the fields.
+            const auto* label = qobject_cast<const QLabel*>(control);
+            if (label && !label->wordWrap())
                 fieldLeft =
                     std::max(fieldLeft, label->x() + textWidth(label, label->text()) + kLabelGap);
         }
@@ -102,12 +114,14 @@ QSize fitFrameContents(QGroupBox* frame)
             place.setHeight(qobject_cast<QLabel*>(control)
                                 ? height
                                 : std::max(place.height(), neededHeight(control)));
-            if (qobject_cast<QLabel*>(control)) {
+            if (isWrapped(control)) {
+                // keeps the width it was given
+            } else if (qobject_cast<QLabel*>(control)) {
                 place.setWidth(std::max(place.width(), fieldLeft - kLabelGap - place.x()));
             } else {
                 if (place.x() >= twips(2160))
                     place.moveLeft(place.x() + labelShift);
-                if (qobject_cast<QRadioButton*>(control))
+                if (qobject_cast<QRadioButton*>(control) || qobject_cast<QComboBox*>(control))
                     place.setWidth(std::max(place.width(), control->sizeHint().width()));
             }
             control->setGeometry(place);
@@ -116,8 +130,11 @@ QSize fitFrameContents(QGroupBox* frame)
         previousBottom = top + height;
         previousGivenBottom = givenTop + givenHeight;
     }
-    return frame->size() + QSize(std::max(0, fitted.right() - given.right()),
-                                 std::max(0, fitted.bottom() - given.bottom()));
+    QSize needed = frame->size() + QSize(std::max(0, fitted.right() - given.right()),
+                                         std::max(0, fitted.bottom() - given.bottom()));
+    // Rows added under the given ones keep a margin above the border too.
+    needed.setHeight(std::max(needed.height(), fitted.bottom() + 1 + kFrameBottomMargin));
+    return needed;
 }
 
 } // namespace
@@ -126,6 +143,18 @@ void WizardWindow::fitToFonts()
 {
     // The frames: all of one size, since each hides the others behind it completely.
     QSize frameSize = m_designFrame->size();
+    // The Finish screen's note gets room for the longest it can say.
+    QString tallestNote;
+    int noteHeight = 0;
+    for (const QString& note : longestCounterbalancingNotes()) {
+        m_counterbalancingNote->setText(note);
+        const int height = m_counterbalancingNote->heightForWidth(m_counterbalancingNote->width());
+        if (height > noteHeight) {
+            noteHeight = height;
+            tallestNote = note;
+        }
+    }
+    m_counterbalancingNote->setText(tallestNote);
     for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
         frameSize = frameSize.expandedTo(fitFrameContents(frame));
         QStringList captions{frame->title()};
@@ -134,6 +163,8 @@ void WizardWindow::fitToFonts()
         for (const QString& caption : captions)
             frameSize.setWidth(std::max(frameSize.width(), textWidth(frame, caption) + 24));
     }
+
+    m_counterbalancingNote->clear();
 
     // The left column: the step label and the prompt under it.
     QSize stepSize = m_stepLabel->size();
@@ -159,6 +190,11 @@ void WizardWindow::fitToFonts()
         std::max(m_designFrame->x(), m_promptLabel->geometry().right() + 1 + twips(kColumnGap));
     for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         frame->setGeometry(frameLeft, frame->y(), frameSize.width(), frameSize.height());
+    // The note spans the frame as it came to be.
+    m_counterbalancingNote->resize(std::max(m_counterbalancingNote->width(),
+                                            frameSize.width() - m_counterbalancingNote->x() -
+                                                m_counterbalancingNote->x()),
+                                   m_counterbalancingNote->height());
 
     // The buttons under the input area, each wide enough for its longest caption.
     const int framesBottom = m_designFrame->geometry().bottom() + 1;

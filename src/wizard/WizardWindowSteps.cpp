@@ -12,7 +12,10 @@
 
 #include "design/DesignLimits.h"
 #include "design/DesignParameters.h"
+#include "design/LevelLabelText.h"
 #include "design/LevelLimit.h"
+#include "design/OfferedCounts.h"
+#include "generation/CounterbalancedDesigns.h"
 #include "generation/GenerateDesign.h"
 #include "generation/GenerationError.h"
 #include "platform/qt/UserDialogs.h"
@@ -58,6 +61,24 @@ const char* const kLatinSquareFinishPrompt = "That's all the information needed.
                                              "button to generate the Latin square.";
 // The most variables a loop has, for the longest caption and prompt of its screens.
 constexpr int kMostVariables = kDesignLimits.variables.high;
+
+// The entries of the Finish screen's lists, in their order.
+constexpr WithinSubjectsOrder kOrders[] = {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
+                                           WithinSubjectsOrder::Balanced};
+constexpr LatinSquareMethod kSquareMethods[] = {
+    LatinSquareMethod::Cyclic, LatinSquareMethod::Uniform, LatinSquareMethod::Balanced};
+
+bool hasOrders(DesignKind kind)
+{
+    return kind == DesignKind::WithinSubjects || kind == DesignKind::SplitPlot;
+}
+
+// Who a message about a variable's level names is about.
+QString variableCalled(const QString& name, int k)
+{
+    return name.isEmpty() ? QStringLiteral("variable %1").arg(k)
+                          : QStringLiteral("\"%1\"").arg(name);
+}
 
 template <std::size_t N> QRadioButton* checkedOption(const std::array<QRadioButton*, N>& options)
 {
@@ -114,15 +135,143 @@ void WizardWindow::setStepLabel()
     m_stepLabel->setText(QStringLiteral("Step %1").arg(m_currentStep));
 }
 
-void WizardWindow::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
-                                 std::vector<DesignVariable>& variables)
+bool WizardWindow::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBox,
+                                 QLineEdit* levelNamesBox, std::vector<DesignVariable>& variables)
 {
     // The variables were made for the loop's count when its first screen was shown.
     if (k < 1 || k > static_cast<int>(variables.size()))
+        return true;
+    std::vector<std::string> labels;
+    if (!levelNamesBox->text().trimmed().isEmpty()) {
+        const std::string typed = levelNamesBox->text().toStdString();
+        labels = SplitLevelLabels(typed);
+        const QString who = variableCalled(nameBox->text(), k);
+        QString refusal;
+        const int most = levelsList->itemText(levelsList->count() - 1).toInt();
+        if (const auto problem = LevelLabelTextProblem(typed)) {
+            refusal = QStringLiteral("The level names of %1: %2.")
+                          .arg(who, QString::fromStdString(*problem));
+        } else if (static_cast<int>(labels.size()) > most) {
+            refusal = QStringLiteral("The level names give %1 %2 levels, but the design allows "
+                                     "at most %3 here. Give fewer names, or choose fewer "
+                                     "participants, variables or levels before it.")
+                          .arg(who)
+                          .arg(labels.size())
+                          .arg(most);
+        }
+        if (!refusal.isEmpty()) {
+            // The screen stays, with the names as typed, to be corrected.
+            m_dialogs.showError(this, QString::fromUtf8(kApplicationTitle), refusal);
+            levelNamesBox->setFocus();
+            return false;
+        }
+    }
+    DesignVariable& variable = variables[static_cast<std::size_t>(k - 1)];
+    m_entry.CurrentLevels = labels.empty() ? numberShown(levelsList) : static_cast<int>(labels.size());
+    variable.levels = m_entry.CurrentLevels;
+    variable.name = nameBox->text().toStdString();
+    variable.levelLabels = std::move(labels);
+    return true;
+}
+
+void WizardWindow::followLevelNames(QLineEdit* levelNamesBox, QComboBox* levelsList)
+{
+    const QString text = levelNamesBox->text();
+    const bool named = !text.trimmed().isEmpty();
+    levelsList->setEnabled(!named);
+    if (!named)
         return;
-    m_entry.CurrentLevels = numberShown(levelsList);
-    variables[static_cast<std::size_t>(k - 1)].levels = m_entry.CurrentLevels;
-    variables[static_cast<std::size_t>(k - 1)].name = nameBox->text().toStdString();
+    const auto count = SplitLevelLabels(text.toStdString()).size();
+    if (const int index = levelsList->findText(QString::number(count)); index >= 0)
+        levelsList->setCurrentIndex(index);
+}
+
+void WizardWindow::limitCountList(QComboBox* list, int most)
+{
+    const int low = kDesignLimits.variables.low;
+    if (list->count() == most - low + 1)
+        return;
+    const int chosen = std::clamp(numberShown(list), low, most);
+    list->clear();
+    for (int n = low; n <= most; ++n)
+        list->addItem(QString::number(n));
+    list->setCurrentIndex(chosen - low);
+}
+
+void WizardWindow::storeCounterbalancing(DesignParameters& design) const
+{
+    const int order = std::max(0, m_ordersList->currentIndex());
+    const int method = std::max(0, m_squareMethodList->currentIndex());
+    design.WithinOrder =
+        hasOrders(design.DesignType) ? kOrders[order] : WithinSubjectsOrder::Random;
+    design.SquareMethod = design.DesignType == DesignKind::LatinSquare ? kSquareMethods[method]
+                                                                       : LatinSquareMethod::Cyclic;
+}
+
+QString WizardWindow::counterbalancingNote(const DesignParameters& design)
+{
+    if (const auto warning = CounterbalancingWarning(design)) {
+        // vexmo-cli's warning line, as a sentence.
+        QString note = QString::fromStdString(*warning);
+        if (!note.isEmpty())
+            note[0] = note[0].toUpper();
+        if (!note.endsWith(u'.'))
+            note += u'.';
+        return note;
+    }
+    if (design.DesignType == DesignKind::LatinSquare &&
+        design.SquareMethod == LatinSquareMethod::Balanced && design.LatinSquareSize % 2 == 1) {
+        return QStringLiteral("A balanced square of odd order has twice as many rows: this is "
+                              "the %1.")
+            .arg(QString::fromStdString(
+                LatinSquareTitle(design.SquareMethod, design.LatinSquareSize)));
+    }
+    return {};
+}
+
+QStringList WizardWindow::longestCounterbalancingNotes()
+{
+    // Numbers as long as any design has: the most participants that are no multiple of
+    // the most rows a square over the conditions takes.
+    DesignParameters within;
+    within.DesignType = DesignKind::WithinSubjects;
+    within.NumberOfParticipants = kDesignLimits.participantsInAll.high - 1;
+    within.Variables = MakeVariables({{"", 9}, {"", 9}, {"", 9}, {"", 9}});
+    within.WithinOrder = WithinSubjectsOrder::Balanced;
+    DesignParameters splitPlot = within;
+    splitPlot.DesignType = DesignKind::SplitPlot;
+    splitPlot.NumberOfParticipants = kDesignLimits.participantsPerCondition.high - 1;
+    splitPlot.BetweenVariables = MakeVariables({{"", 3}});
+    splitPlot.WithinVariables = within.Variables;
+    splitPlot.Variables.clear();
+    DesignParameters square;
+    square.DesignType = DesignKind::LatinSquare;
+    square.LatinSquareSize = kDesignLimits.squareSize.high - 1;
+    square.SquareMethod = LatinSquareMethod::Balanced;
+    QStringList notes;
+    for (const DesignParameters* design : {&within, &splitPlot, &square}) {
+        if (const QString note = counterbalancingNote(*design); !note.isEmpty())
+            notes << note;
+    }
+    return notes;
+}
+
+void WizardWindow::updateCounterbalancingNote()
+{
+    DesignParameters chosen = m_parameters;
+    storeCounterbalancing(chosen);
+    m_counterbalancingNote->setText(counterbalancingNote(chosen));
+}
+
+void WizardWindow::activateAccessKeys(const QGroupBox* frameOnTop)
+{
+    // A disabled label's access key does nothing.
+    for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        for (QLabel* label : frame->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy())
+                label->setEnabled(frame == frameOnTop);
+        }
+    }
 }
 
 void WizardWindow::onNextClicked()
@@ -139,12 +288,15 @@ void WizardWindow::onNextClicked()
             numberShown(between ? m_participantsPerConditionList : m_participantsList);
         QComboBox* levelsList = between ? m_betweenLevelCountList : m_withinLevelCountList;
         QLineEdit* nameBox = between ? m_betweenNameBox : m_withinNameBox;
+        QLineEdit* levelNamesBox = between ? m_betweenLevelNamesBox : m_withinLevelNamesBox;
         const int k = m_entry.CurrentVariable;
         const int n = p.NumberOfVariables();
         if (k > 0 && k < n) {
-            storeVariable(k, levelsList, nameBox, p.Variables);
+            if (!storeVariable(k, levelsList, nameBox, levelNamesBox, p.Variables))
+                return;
         } else if (k == n && k > 0) {
-            storeVariable(k, levelsList, nameBox, p.Variables);
+            if (!storeVariable(k, levelsList, nameBox, levelNamesBox, p.Variables))
+                return;
             if (m_currentStep != generationStep(p.DesignType))
                 ++m_currentStep;
         } else {
@@ -161,15 +313,27 @@ void WizardWindow::onNextClicked()
         // Which loop is on screen shows in the tab stops of the two levels lists.
         const bool betweenOnScreen = isTabStop(m_betweenLevelCountList);
         const bool withinOnScreen = isTabStop(m_withinLevelCountList);
+        const auto storeBetween = [&] {
+            return storeVariable(k, m_betweenLevelCountList, m_betweenNameBox,
+                                 m_betweenLevelNamesBox, p.BetweenVariables);
+        };
+        const auto storeWithin = [&] {
+            return storeVariable(k, m_withinLevelCountList, m_withinNameBox, m_withinLevelNamesBox,
+                                 p.WithinVariables);
+        };
         if (k > 0 && k < b && betweenOnScreen) {
-            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariables);
+            if (!storeBetween())
+                return;
         } else if (k == b && k > 0 && betweenOnScreen) {
-            storeVariable(k, m_betweenLevelCountList, m_betweenNameBox, p.BetweenVariables);
+            if (!storeBetween())
+                return;
             ++m_currentStep;
         } else if (k > 0 && k < w && withinOnScreen) {
-            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariables);
+            if (!storeWithin())
+                return;
         } else if (k == w && k > 0 && withinOnScreen) {
-            storeVariable(k, m_withinLevelCountList, m_withinNameBox, p.WithinVariables);
+            if (!storeWithin())
+                return;
             if (m_currentStep != kSplitPlotGenerationStep)
                 ++m_currentStep;
         } else {
@@ -189,6 +353,7 @@ void WizardWindow::onNextClicked()
         else if (m_currentStep >= 1 && m_currentStep <= 4)
             ++m_currentStep;
     }
+    storeCounterbalancing(p);
     setStepLabel();
     stepVisibility();
 }
@@ -235,8 +400,10 @@ void WizardWindow::stepVisibility()
                                   true);
         case 4:
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
-                                      m_betweenLevelCountList, &p.Variables, kBetweenCaption,
-                                      kBetweenPrompt, kBetweenDefaultName, true});
+                                      m_betweenLevelCountList, m_betweenLevelNamesBox,
+                                      &p.Variables, vexmo::VariableLoop::Variables,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName,
+                                      true});
         case 5:
             return showFinish(kBetweenFinishPrompt);
         case kBetweenGenerationStep:
@@ -254,7 +421,8 @@ void WizardWindow::stepVisibility()
             return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 4:
             return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
-                                      m_withinLevelCountList, &p.Variables, kWithinCaption,
+                                      m_withinLevelCountList, m_withinLevelNamesBox, &p.Variables,
+                                      vexmo::VariableLoop::Variables, kWithinCaption,
                                       kWithinPrompt, kWithinDefaultName, false});
         case 5:
             return showFinish(kWithinFinishPrompt);
@@ -274,14 +442,17 @@ void WizardWindow::stepVisibility()
                                   true);
         case 4:
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
-                                      m_betweenLevelCountList, &p.BetweenVariables, kBetweenCaption,
-                                      kBetweenPrompt, kBetweenDefaultName, true});
+                                      m_betweenLevelCountList, m_betweenLevelNamesBox,
+                                      &p.BetweenVariables, vexmo::VariableLoop::Between,
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName,
+                                      true});
         case 5:
             return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 6:
             return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
-                                      m_withinLevelCountList, &p.WithinVariables, kWithinCaption,
-                                      kWithinPrompt, kWithinDefaultName, false});
+                                      m_withinLevelCountList, m_withinLevelNamesBox,
+                                      &p.WithinVariables, vexmo::VariableLoop::Within,
+                                      kWithinCaption, kWithinPrompt, kWithinDefaultName, false});
         case 7:
             return showFinish(kSplitPlotFinishPrompt);
         case kSplitPlotGenerationStep:
@@ -313,6 +484,7 @@ void WizardWindow::showDesignChoice()
     // The focus on the chosen option, so that the arrow keys move the choice.
     checkedOption(m_designOptions)->setFocus();
     m_designFrame->raise();
+    activateAccessKeys(m_designFrame);
     m_promptLabel->setText(QString::fromUtf8(kDesignChoicePrompt));
     m_backButton->setEnabled(false);
     m_nextButton->setText(QStringLiteral("&Next"));
@@ -325,10 +497,19 @@ void WizardWindow::showSingleList(QGroupBox* frame, QComboBox* list, const char*
     removeTabStops();
     setTabStop(list, true);
     frame->raise();
+    activateAccessKeys(frame);
     m_promptLabel->setText(QString::fromUtf8(prompt));
     m_backButton->setEnabled(true);
-    if (asksNumberOfVariables)
+    if (asksNumberOfVariables) {
         m_entry.CurrentVariable = -1;
+        // Only as many variables as the design can hold at their fewest levels.
+        const bool splitPlot = m_parameters.DesignType == DesignKind::SplitPlot;
+        const vexmo::VariableLoop loop =
+            !splitPlot ? vexmo::VariableLoop::Variables
+            : list == m_betweenCountList ? vexmo::VariableLoop::Between
+                                         : vexmo::VariableLoop::Within;
+        limitCountList(list, VariablesOffered(m_parameters, loop));
+    }
     m_nextButton->setText(QStringLiteral("&Next"));
 }
 
@@ -339,6 +520,7 @@ void WizardWindow::showOutputFormat()
     setTabStop(m_formatOptions[0], true);
     setTabStop(m_formatOptions[1], true);
     m_squareFormatFrame->raise();
+    activateAccessKeys(m_squareFormatFrame);
     m_promptLabel->setText(QString::fromUtf8(kSquareFormatPrompt));
     m_backButton->setEnabled(true);
     m_nextButton->setText(QStringLiteral("&Next"));
@@ -353,7 +535,9 @@ void WizardWindow::showVariableEntry(const VariableLoop& loop)
     removeTabStops();
     setTabStop(loop.nameBox, true);
     setTabStop(loop.levelsList, true);
+    setTabStop(loop.levelNamesBox, true);
     loop.frame->raise();
+    activateAccessKeys(loop.frame);
     m_backButton->setEnabled(true);
     if (entry.CurrentVariable == -1) {
         loop.variables->assign(static_cast<std::size_t>(count),
@@ -369,7 +553,9 @@ void WizardWindow::showVariableEntry(const VariableLoop& loop)
             levels.push_back(variable.levels);
         entry.LevelProduct =
             LevelProductFor(levels, loop.participantsCount ? p.NumberOfParticipants : 1);
-        entry.MaxLevels = MaxLevelsFor(entry.LevelProduct);
+        // The limit on level counts, and the size of the whole design.
+        entry.MaxLevels = LevelsOffered(p, loop.kind, k - 1);
+        loop.levelNamesBox->clear();
         loop.levelsList->clear();
         for (int m = kDesignLimits.levels.low; m <= entry.MaxLevels; ++m)
             loop.levelsList->addItem(QString::number(m));
@@ -393,10 +579,20 @@ void WizardWindow::showFinish(const char* prompt)
 {
     removeTabStops();
     m_finishFrame->raise();
+    activateAccessKeys(m_finishFrame);
     m_promptLabel->setText(QString::fromUtf8(prompt));
     m_backButton->setEnabled(true);
     m_nextButton->setText(QStringLiteral("&Finish"));
     setTabStop(m_seedBox, true);
+    const bool orders = hasOrders(m_parameters.DesignType);
+    const bool square = m_parameters.DesignType == DesignKind::LatinSquare;
+    m_ordersList->setVisible(orders);
+    m_ordersLabel->setVisible(orders);
+    m_squareMethodList->setVisible(square);
+    m_squareMethodLabel->setVisible(square);
+    setTabStop(m_ordersList, orders);
+    setTabStop(m_squareMethodList, square);
+    updateCounterbalancingNote();
     m_nextButton->setFocus();
 }
 

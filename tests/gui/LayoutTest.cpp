@@ -106,7 +106,7 @@ void LayoutTest::wizardControlsDoNotOverlap()
         const int titleBottom = groupBoxTitleBottom(frame);
         for (const QWidget* input : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             QVERIFY2(frame->rect().adjusted(2, 0, -2, -2).contains(input->geometry()),
-                     qPrintable(input->objectName()));
+                     qPrintable(input->objectName() + QStringLiteral(" %1,%2 %3x%4 in %5x%6").arg(input->x()).arg(input->y()).arg(input->width()).arg(input->height()).arg(frame->width()).arg(frame->height())));
             QVERIFY2(input->y() > titleBottom, qPrintable(input->objectName()));
         }
     }

@@ -118,7 +118,7 @@ private slots:
     void eachDesignToItsListing_data();
     void eachDesignToItsListing();
     void feedbackWhileGenerating();
-    void aDesignTooLargeIsRefusedOnTheFinishStep();
+    void aDesignRefusedOnTheFinishStepKeepsTheWizard();
     void exitEndsTheProgram_data();
     void exitEndsTheProgram();
     void closingTheWizardLeavesAVisibleOutputWindow();
@@ -209,14 +209,13 @@ void WholePathTest::feedbackWhileGenerating()
     QCOMPARE(f.wizard().cursor().shape(), Qt::ArrowCursor);
 }
 
-void WholePathTest::aDesignTooLargeIsRefusedOnTheFinishStep()
+void WholePathTest::aDesignRefusedOnTheFinishStepKeepsTheWizard()
 {
-    // 1024 groups of 100 participants, each with 9800 within conditions.
+    // The lists offer no design too large; a name holding a text-direction override,
+    // which would reorder the listing shown around it, is refused on Finish.
     ProgramFixture f;
-    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:10", "N"});
-    for (int v = 0; v < 10; ++v)
-        f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
-    f.runKeys({"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
+    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:2", "N", "var:B1:2",
+               QStringLiteral("var:B\u202E2:2"), "pick:2", "N", "var:W1:3", "var:W2:2"});
     QCOMPARE(f.wizard().currentStep(), 7);
 
     QString expectedMessage;

@@ -131,14 +131,21 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen_data()
         << QStringList{"Option2_0", "cmdNext", "cmdBack", "cmdCancel", "Option2_1", "cmdHelp"};
     QTest::addRow("between variable")
         << QStringList{"0", "-", "-"} << "txtBetweenVariableName"
-        << QStringList{
-               "txtBetweenVariableName", "Combo3", "cmdHelp", "cmdNext", "cmdBack", "cmdCancel"};
+        << QStringList{"txtBetweenVariableName", "Combo3",  "txtBetweenLevelNames", "cmdHelp",
+                       "cmdNext",                "cmdBack", "cmdCancel"};
     QTest::addRow("within variable")
         << QStringList{"1", "-", "-"} << "txtWithinVariableName"
-        << QStringList{
-               "txtWithinVariableName", "Combo5", "cmdHelp", "cmdNext", "cmdBack", "cmdCancel"};
-    QTest::addRow("Finish") << QStringList{"3", "-", "-"} << "cmdNext"
-                            << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed"};
+        << QStringList{"txtWithinVariableName", "Combo5",  "txtWithinLevelNames", "cmdHelp",
+                       "cmdNext",               "cmdBack", "cmdCancel"};
+    QTest::addRow("Finish of a Latin square")
+        << QStringList{"3", "-", "-"} << "cmdNext"
+        << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed", "cboSquare"};
+    QTest::addRow("Finish of a within-subjects design")
+        << QStringList{"1", "-", "-", "-"} << "cmdNext"
+        << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed", "cboOrders"};
+    QTest::addRow("Finish of a between-subjects design")
+        << QStringList{"0", "-", "-", "-"} << "cmdNext"
+        << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed"};
 }
 
 void WizardScreensTest::tabStopsOnEachKindOfScreen()
@@ -173,7 +180,11 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen()
                             "Combo7",
                             "txtBetweenVariableName",
                             "txtWithinVariableName",
-                            "txtSeed"};
+                            "txtBetweenLevelNames",
+                            "txtWithinLevelNames",
+                            "txtSeed",
+                            "cboOrders",
+                            "cboSquare"};
     for (const char* name : inputs) {
         const QWidget* input = f.find<QWidget>(name);
         const bool expected = tabCycle.contains(QString::fromUtf8(name)) ||
