@@ -32,7 +32,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include "design/DesignValidation.h"
 #include "design/RandomSource.h"
+#include "generation/GenerateDesign.h"
 #include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
@@ -64,13 +66,16 @@ void enterLargestWithinDesign(ProgramFixture& f)
     QCOMPARE(f.wizard().currentStep(), 5);
 }
 
-void enterTooLargeSplitPlot(ProgramFixture& f)
+// 100 x 2^10 participants, each with 1 + 10 + 9800 fields, as the wizard once let
+// it be entered: its lists now stop at 6 within variables of 2 levels.
+DesignParameters tooLargeSplitPlot()
 {
-    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:10", "N"});
-    for (int v = 0; v < 10; ++v)
-        f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
-    f.runKeys({"pick:5", "N", "var:W1:10", "var:W2:10", "var:W3:7", "var:W4:7", "var:W5:2"});
-    QCOMPARE(f.wizard().currentStep(), 7);
+    DesignParameters p;
+    p.DesignType = DesignKind::SplitPlot;
+    p.NumberOfParticipants = 100;
+    p.BetweenVariables.assign(10, DesignVariable{"B", 2, {}});
+    p.WithinVariables = MakeVariables({{"W1", 10}, {"W2", 10}, {"W3", 7}, {"W4", 7}, {"W5", 2}});
+    return p;
 }
 
 QStringList generationFolders(const QString& folder)
@@ -226,22 +231,29 @@ void DesktopFaultsTest::aTemporaryFolderThatCannotBeMadeIsReported()
 void DesktopFaultsTest::aSplitPlotTooLargeToHoldIsRefusedBeforeMemoryIsTaken()
 {
     ProgramFixture f;
-    enterTooLargeSplitPlot(f);
+    f.runKeys({"down", "down", "N", "pick:100", "N", "pick:10", "N"});
+    for (int v = 0; v < 10; ++v)
+        f.enterVariable(QStringLiteral("B%1").arg(v + 1), 2);
+    QCOMPARE(f.combo(4)->count(), 6);
     if (!resetPeakResident())
         QSKIP("this kernel cannot reset the peak resident memory (/proc/self/clear_refs)");
     const long before = peakResidentKiB();
-    f.next();
+    SeededRandomSource random(1);
+    ListingCapture host;
+    QString refusal;
+    try {
+        GenerateDesign(tooLargeSplitPlot(), random, host);
+    } catch (const DesignError& error) {
+        refusal = QString::fromUtf8(error.what());
+    }
     const long grown = peakResidentKiB() - before;
 
-    QCOMPARE(f.dialogs.errors.size(), 1);
-    // 100 x 2^10 participants, each with 1 + 10 + 9800 fields: about 2 GB of cells.
-    QVERIFY2(f.dialogs.errors.first().contains(
+    // About 2 GB of cells.
+    QVERIFY2(refusal.contains(
                  QStringLiteral("102,400 participants x 9,811 fields make 1,004,646,400 cells")),
-             qPrintable(f.dialogs.errors.first()));
+             qPrintable(refusal));
     QVERIFY2(grown < 16 * 1024, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
-    QVERIFY(!f.output());
-    QCOMPARE(f.wizard().currentStep(), 7);
-    QVERIFY(f.button("cmdNext")->isEnabled());
+    QVERIFY(host.listing.empty());
     QCOMPARE(generationFolders(m_tmp), QStringList());
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
@@ -46,6 +47,10 @@ private slots:
     void wizardCaptionsFit();
     void wizardPromptsFit();
     void wizardControlsDoNotOverlap();
+    void wizardListEntriesFit();
+    void wizardFieldsAlign();
+    void finishNotesFit_data();
+    void finishNotesFit();
     void splashLabelsFit();
 };
 
@@ -106,7 +111,7 @@ void LayoutTest::wizardControlsDoNotOverlap()
         const int titleBottom = groupBoxTitleBottom(frame);
         for (const QWidget* input : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
             QVERIFY2(frame->rect().adjusted(2, 0, -2, -2).contains(input->geometry()),
-                     qPrintable(input->objectName() + QStringLiteral(" %1,%2 %3x%4 in %5x%6").arg(input->x()).arg(input->y()).arg(input->width()).arg(input->height()).arg(frame->width()).arg(frame->height())));
+                     qPrintable(input->objectName()));
             QVERIFY2(input->y() > titleBottom, qPrintable(input->objectName()));
         }
     }
@@ -127,6 +132,63 @@ void LayoutTest::wizardControlsDoNotOverlap()
         QVERIFY(button->geometry().bottom() < statusBar->y());
         QVERIFY(button->geometry().top() > f.frame(1)->geometry().bottom());
     }
+}
+
+void LayoutTest::wizardListEntriesFit()
+{
+    vexmo::test::ProgramFixture f;
+    for (const QComboBox* list : f.wizard().findChildren<QComboBox*>()) {
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        for (int i = 0; i < list->count(); ++i) {
+            QVERIFY2(textWidth(list, list->itemText(i)) <= field.width(),
+                     qPrintable(list->objectName() + u' ' + list->itemText(i)));
+        }
+    }
+}
+
+void LayoutTest::wizardFieldsAlign()
+{
+    // In each frame the lists and boxes start at one left edge, after the longest label.
+    vexmo::test::ProgramFixture f;
+    for (QGroupBox* frame : f.wizard().findChildren<QGroupBox*>()) {
+        QList<int> lefts;
+        for (const QWidget* field : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (qobject_cast<const QComboBox*>(field) || qobject_cast<const QLineEdit*>(field))
+                lefts << field->x();
+        }
+        for (int left : lefts)
+            QVERIFY2(left == lefts.first(), qPrintable(frame->objectName()));
+    }
+}
+
+void LayoutTest::finishNotesFit_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("list");
+    // The most participants (999) that are no multiple of the most rows (13122, for the
+    // 6561 conditions of four variables of 9 levels in balanced orders).
+    QTest::addRow("within subjects, the longest warning")
+        << QStringList{"down",    "N",       "pick:999", "N",       "pick:4",
+                       "N",       "var:A:9", "var:B:9",  "var:C:9", "var:D:9"}
+        << "cboOrders";
+    QTest::addRow("a balanced square of odd order")
+        << QStringList{"down", "down", "down", "N", "pick:499 x 499", "N"} << "cboSquare";
+}
+
+void LayoutTest::finishNotesFit()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, list);
+    vexmo::test::ProgramFixture f;
+    f.runKeys(keys);
+    f.find<QComboBox>(list.toUtf8().constData())->setCurrentIndex(2);
+    const auto* note = f.find<QLabel>("lblCounterbalancing");
+    QVERIFY(!note->text().isEmpty());
+    QVERIFY2(note->heightForWidth(note->width()) <= note->height(), qPrintable(note->text()));
+    QVERIFY(f.frame(10)->rect().adjusted(2, 0, -2, -2).contains(note->geometry()));
 }
 
 void LayoutTest::splashLabelsFit()

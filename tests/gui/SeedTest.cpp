@@ -1,7 +1,10 @@
 // Every design the window generates comes from a seed: the same seed gives the same bytes
-// as vexmo-cli, "Copy as command" regenerates the listing through the real tool, an empty
-// Seed box draws a new seed, and a seed out of range is refused on the Finish screen.
+// as vexmo-cli, with every counterbalancing and with level names, "Copy as command"
+// regenerates the listing through the real tool, an empty Seed box draws a new seed, and
+// a seed out of range is refused on the Finish screen. The Finish screen warns as
+// vexmo-cli does, and the level names box refuses what vexmo-cli refuses.
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,6 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "design/DesignValidation.h"
+#include "generation/DesignWriters.h"
+#include "generation/GenerateDesign.h"
 #include "output/OutputWindow.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
@@ -21,12 +27,15 @@ using vexmo::test::ProgramFixture;
 
 namespace {
 
-// The wizard's keys up to the Finish screen, and the same design as vexmo-cli's words.
+// The wizard's keys up to the Finish screen, and the same design as vexmo-cli's words;
+// `choice` is an entry of the Finish screen's counterbalancing list: "O:2" is Alt+O
+// (Orders) then Down twice, "Q:1" Alt+Q (Square) then Down once.
 struct DesignCase
 {
     const char* name;
     QStringList keys;
     QStringList cliWords;
+    const char* choice = "";
 };
 
 const std::vector<DesignCase>& designCases()
@@ -53,6 +62,47 @@ const std::vector<DesignCase>& designCases()
         {"Latin square 27 x 27, numbers by force",
          {"down", "down", "down", "N", "pick:27 x 27", "N"},
          {"latin-square", "--size", "27"}},
+        {"within subjects in Latin-square orders, a multiple",
+         {"down", "N", "pick:6", "N", "N", "var:Time:3"},
+         {"within-subjects", "--participants", "6", "--variable", "Time=3", "--order", "latin"},
+         "O:1"},
+        {"within subjects in Latin-square orders, no multiple",
+         {"down", "N", "pick:5", "N", "pick:2", "N", "var:Time:3", "var:Task:2"},
+         {"within-subjects", "--participants", "5", "--variable", "Time=3", "--variable",
+          "Task=2", "--order", "latin"},
+         "O:1"},
+        {"within subjects in balanced orders, odd: 2n rows",
+         {"down", "N", "pick:7", "N", "N", "var:Time:3"},
+         {"within-subjects", "--participants", "7", "--variable", "Time=3", "--order",
+          "balanced"},
+         "O:2"},
+        {"within subjects in balanced orders, even",
+         {"down", "N", "pick:8", "N", "N", "var:Time:4"},
+         {"within-subjects", "--participants", "8", "--variable", "Time=4", "--order",
+          "balanced"},
+         "O:2"},
+        {"split plot in Latin-square orders",
+         {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "N", "var:Time:3"},
+         {"split-plot", "--participants", "2", "--between", "Group=2", "--within", "Time=3",
+          "--order", "latin"},
+         "O:1"},
+        {"split plot in balanced orders",
+         {"down", "down", "N", "pick:3", "N", "N", "var:Group:2", "N", "var:Time:3"},
+         {"split-plot", "--participants", "3", "--between", "Group=2", "--within", "Time=3",
+          "--order", "balanced"},
+         "O:2"},
+        {"Latin square 6 x 6, uniform",
+         {"down", "down", "down", "N", "pick:6 x 6", "N", "N"},
+         {"latin-square", "--size", "6", "--symbols", "letters", "--method", "uniform"},
+         "Q:1"},
+        {"Latin square 5 x 5, balanced: 10 rows",
+         {"down", "down", "down", "N", "pick:5 x 5", "N", "down", "N"},
+         {"latin-square", "--size", "5", "--symbols", "numbers", "--method", "balanced"},
+         "Q:2"},
+        {"Latin square 30 x 30, balanced",
+         {"down", "down", "down", "N", "pick:30 x 30", "N"},
+         {"latin-square", "--size", "30", "--method", "balanced"},
+         "Q:2"},
     };
     return cases;
 }
@@ -62,13 +112,67 @@ QString cliProgram()
     return QString::fromUtf8(VEXMO_CLI_PATH);
 }
 
-QByteArray runCli(const QStringList& words)
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray output;
+    QString errors;
+};
+
+CliRun runCliFully(const QStringList& words)
 {
     QProcess cli;
     cli.start(cliProgram(), words);
-    if (!cli.waitForFinished(60000) || cli.exitCode() != 0)
-        return "<vexmo-cli failed: " + cli.readAllStandardError() + ">";
-    return cli.readAllStandardOutput();
+    CliRun run;
+    if (!cli.waitForFinished(60000))
+        return run;
+    run.exitCode = cli.exitCode();
+    run.output = cli.readAllStandardOutput();
+    run.errors = QString::fromUtf8(cli.readAllStandardError());
+    return run;
+}
+
+QByteArray runCli(const QStringList& words)
+{
+    const CliRun run = runCliFully(words);
+    if (run.exitCode != 0)
+        return "<vexmo-cli failed: " + run.errors.toUtf8() + ">";
+    return run.output;
+}
+
+// Split-plot orders arrive in the core with their command-line option; until then
+// the rows that need them are skipped.
+bool cliTakes(const QStringList& words)
+{
+    const CliRun run = runCliFully(words + QStringList{"--seed", "1"});
+    return run.exitCode != 2 || !run.errors.contains(u"--order");
+}
+
+// Alt and the list's access key, then the entry by the arrow key.
+void chooseCounterbalancing(ProgramFixture& f, const QString& choice)
+{
+    if (choice.isEmpty())
+        return;
+    const bool orders = choice.startsWith(u'O');
+    f.key(orders ? Qt::Key_O : Qt::Key_Q, Qt::AltModifier);
+    auto* list = f.find<QComboBox>(orders ? "cboOrders" : "cboSquare");
+    QCOMPARE(f.focus(), list);
+    QCOMPARE(list->currentIndex(), 0);
+    for (int i = 0; i < choice.mid(2).toInt(); ++i)
+        f.key(Qt::Key_Down);
+}
+
+// vexmo-cli's warning line ("vexmo-cli: warning: ..."), as a sentence, or nothing.
+QString warningSentence(const QString& cliErrors)
+{
+    for (const QString& line : cliErrors.split(u'\n')) {
+        if (line.startsWith(u"vexmo-cli: warning: ")) {
+            QString sentence = line.mid(QStringLiteral("vexmo-cli: ").size()) + u'.';
+            sentence[0] = sentence[0].toUpper();
+            return sentence;
+        }
+    }
+    return {};
 }
 
 // The command line as a shell runs it, with vexmo-cli found on the PATH.
@@ -99,6 +203,24 @@ void enterDesign(ProgramFixture& f, const QStringList& keys, QByteArray& listing
     QVERIFY2(f.button("cmdNext")->text() == u"&Finish", qPrintable(f.stepLabel()));
 }
 
+// The fixture's script, and on a variable screen "name:X" (the name replaces the
+// default) and "names:X" (Alt+L, the level names).
+void runDesignKeys(ProgramFixture& f, const QStringList& keys)
+{
+    for (const QString& action : keys) {
+        if (action.startsWith(u"name:")) {
+            f.type(action.mid(5));
+        } else if (action.startsWith(u"names:")) {
+            f.key(Qt::Key_L, Qt::AltModifier);
+            QVERIFY2(f.focus() && f.focus()->objectName().endsWith(u"LevelNames"),
+                     qPrintable(f.stepLabel()));
+            f.type(action.mid(6));
+        } else {
+            f.runKeys({action});
+        }
+    }
+}
+
 void typeSeed(ProgramFixture& f, const QString& seed)
 {
     // The label's mnemonic leads to the box.
@@ -121,6 +243,10 @@ private slots:
     void emptySeedBoxDrawsANewSeedEachTime();
     void seedBoxAcceptsTheWholeRange_data();
     void seedBoxAcceptsTheWholeRange();
+    void levelNamesReachTheDesign_data();
+    void levelNamesReachTheDesign();
+    void levelNamesRefusedAsByTheCommandLine_data();
+    void levelNamesRefusedAsByTheCommandLine();
 };
 
 void SeedTest::sameSeedSameBytesAsTheCommandLine_data()
@@ -134,16 +260,28 @@ void SeedTest::sameSeedSameBytesAsTheCommandLine()
 {
     QFETCH(int, row);
     const DesignCase& c = designCases()[static_cast<std::size_t>(row)];
+    if (!cliTakes(c.cliWords))
+        QSKIP("vexmo-cli takes no --order for this kind yet");
     ProgramFixture f(ProgramFixture::Seeds::Program);
     QByteArray listing;
     enterDesign(f, c.keys, listing);
+    chooseCounterbalancing(f, QString::fromUtf8(c.choice));
     typeSeed(f, QStringLiteral("987654321"));
+    const CliRun cli = runCliFully(c.cliWords + QStringList{"--seed", "987654321"});
+    QCOMPARE(cli.exitCode, 0);
+    // The warning vexmo-cli gives, on the Finish screen before Finish.
+    const QString note = f.find<QLabel>("lblCounterbalancing")->text();
+    const QString warning = warningSentence(cli.errors);
+    if (!warning.isEmpty())
+        QCOMPARE(note, warning);
+    else
+        QVERIFY2(!note.startsWith(u"Warning"), qPrintable(note));
     f.next();
 
     QVERIFY(f.output() && f.output()->isVisible());
     QVERIFY(f.dialogs.errors.isEmpty());
     QCOMPARE(f.wizard().generationSeed(), 987654321u);
-    const QByteArray fromCli = runCli(c.cliWords + QStringList{"--seed", "987654321"});
+    const QByteArray fromCli = cli.output;
     QCOMPARE(listing, fromCli);
     QCOMPARE(f.outputBox()->toPlainText(), vexmo::test::asBoxText(fromCli.toStdString()));
     // A different seed is a different design.
@@ -261,6 +399,105 @@ void SeedTest::seedBoxAcceptsTheWholeRange()
     f.next();
     QVERIFY(f.output() && f.output()->isVisible());
     QCOMPARE(f.wizard().generationSeed(), 5u);
+}
+
+void SeedTest::levelNamesReachTheDesign_data()
+{
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QStringList>("cliWords");
+    QTest::addRow("between subjects, a comma inside a name")
+        << QStringList{"N",         "pick:2",   "N",          "pick:2",
+                       "N",         "name:Dose", "names:low, mid\\, high, top", "N",
+                       "name:Noise", "names:quiet,loud", "N"}
+        << ""
+        << QStringList{"between-subjects", "--participants", "2", "--variable",
+                       "Dose=low, mid\\, high, top", "--variable", "Noise=quiet,loud"};
+    QTest::addRow("split plot, names in both loops")
+        << QStringList{"down", "down", "N", "N", "N", "name:Group", "names:a,b,c", "N", "N",
+                       "name:Time", "names:early, late", "N"}
+        << ""
+        << QStringList{"split-plot", "--participants", "1", "--between", "Group=a,b,c", "--within",
+                       "Time=early, late"};
+    QTest::addRow("within subjects, UTF-8 names, balanced orders")
+        << QStringList{"down", "N", "pick:4", "N", "pick:2", "N", "name:Temp",
+                       "names:kalt, warm, hei\u00df", "N", "name:Light", "N"}
+        << "O:2"
+        << QStringList{"within-subjects", "--participants", "4", "--variable",
+                       "Temp=kalt, warm, hei\u00df", "--variable", "Light=2", "--order",
+                       "balanced"};
+}
+
+void SeedTest::levelNamesReachTheDesign()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, choice);
+    QFETCH(QStringList, cliWords);
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    QByteArray listing;
+    QObject::connect(
+        &f.wizard(), &WizardWindow::listingReady, &f.wizard(),
+        [&listing](const std::filesystem::path& file) {
+            QFile handed(QString::fromStdString(file.string()));
+            listing = handed.open(QIODevice::ReadOnly) ? handed.readAll() : QByteArray("<gone>");
+        },
+        Qt::DirectConnection);
+    runDesignKeys(f, keys);
+    QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+    chooseCounterbalancing(f, choice);
+    typeSeed(f, QStringLiteral("2718"));
+    f.next();
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QVERIFY(f.output() && f.output()->isVisible());
+
+    // The design the window generated, from its record and seed, as JSON.
+    SeededRandomSource random(f.wizard().generationSeed());
+    ListingCapture host;
+    const GeneratedDesign design = GenerateDesignData(f.parameters, random, host);
+    StringSink json;
+    WriteJson(design, RenderInfo{f.wizard().generationSeed()}, json);
+    const QStringList seeded = cliWords + QStringList{"--seed", "2718"};
+    QCOMPARE(QByteArray::fromStdString(json.text()),
+             runCli(seeded + QStringList{"--format", "json"}));
+    QCOMPARE(listing, runCli(seeded));
+}
+
+void SeedTest::levelNamesRefusedAsByTheCommandLine_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addRow("two") << "low, high";
+    QTest::addRow("ten") << "a,b,c,d,e,f,g,h,i,j";
+    QTest::addRow("an escaped comma and backslash") << "a\\,b, c\\\\d";
+    QTest::addRow("one") << "low";
+    QTest::addRow("eleven") << "a,b,c,d,e,f,g,h,i,j,k";
+    QTest::addRow("an empty one") << "low,,high";
+    QTest::addRow("a blank one") << " , low";
+    QTest::addRow("a trailing comma") << "low, high,";
+    QTest::addRow("twice the same") << "low, mid, low";
+    QTest::addRow("the same after blanks are dropped") << "low,  low ";
+}
+
+void SeedTest::levelNamesRefusedAsByTheCommandLine()
+{
+    QFETCH(QString, typed);
+    const CliRun cli = runCliFully({"between-subjects", "--participants", "1", "--variable",
+                                    QStringLiteral("Dose=") + typed, "--seed", "1"});
+    QVERIFY(cli.exitCode == 0 || cli.exitCode == 2);
+
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    runDesignKeys(f, {"N", "N", "N", "name:Dose", "names:" + typed, "N"});
+    const bool accepted = f.dialogs.errors.isEmpty();
+    QCOMPARE(accepted, cli.exitCode == 0);
+    if (accepted) {
+        QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+        return;
+    }
+    // The same reason, from the same check.
+    const QString about = QStringLiteral("\"Dose\": ");
+    const QString cliReason = cli.errors.trimmed().section(about, 1);
+    QVERIFY2(!cliReason.isEmpty(), qPrintable(cli.errors));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(f.dialogs.errors[0], QStringLiteral("The level names of ") + about + cliReason + u'.');
 }
 
 QTEST_MAIN(SeedTest)

@@ -1,5 +1,5 @@
 // What the step screens offer: level counts under the size limit, tab stops and focus
-// on each kind of screen, and the name boxes selecting their text.
+// on each kind of screen, the name boxes selecting their text, and level names.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -7,6 +7,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include "design/DesignLimits.h"
+#include "design/DesignValidation.h"
 #include "support/DesignBuilders.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
@@ -46,6 +48,34 @@ QStringList reachedByTab(ProgramFixture& f)
     return reached;
 }
 
+QLineEdit* levelNamesBox(ProgramFixture& f, bool between)
+{
+    return f.find<QLineEdit>(between ? "txtBetweenLevelNames" : "txtWithinLevelNames");
+}
+
+// The design as it stands on a variable or count screen, with the loop on screen made
+// `count` long, its variable `index` at `levels` and those after it at 2, and a split
+// plot's within loop, while the between one is entered, at its least.
+DesignParameters designWith(DesignParameters design, bool between, int count, int index,
+                            int levels)
+{
+    const bool splitPlot = design.DesignType == DesignKind::SplitPlot;
+    std::vector<DesignVariable>& loop = !splitPlot ? design.Variables
+                                        : between  ? design.BetweenVariables
+                                                   : design.WithinVariables;
+    loop.resize(static_cast<std::size_t>(count));
+    for (int i = index; i < count; ++i)
+        loop[static_cast<std::size_t>(i)] = DesignVariable{{}, i == index ? levels : 2, {}};
+    if (splitPlot && between)
+        design.WithinVariables.assign(1, DesignVariable{{}, 2, {}});
+    return design;
+}
+
+int highestOffered(const QComboBox* list)
+{
+    return list->itemText(list->count() - 1).toInt();
+}
+
 } // namespace
 
 class WizardScreensTest : public QObject
@@ -61,6 +91,12 @@ private slots:
     void splitPlotTellsItsLoopsApartByTabStops();
     void backPutsTheFocusOnWhatIsShownAgain_data();
     void backPutsTheFocusOnWhatIsShownAgain();
+    void listsOfferNothingFinishRefuses_data();
+    void listsOfferNothingFinishRefuses();
+    void levelNamesSetTheLevels();
+    void badLevelNamesAreRefusedAndKept_data();
+    void badLevelNamesAreRefusedAndKept();
+    void accessKeysReachTheScreenOnTopOnly();
 };
 
 void WizardScreensTest::levelCountsOffered_data()
@@ -294,6 +330,192 @@ void WizardScreensTest::backPutsTheFocusOnWhatIsShownAgain()
         f.type(QStringLiteral("Renamed"));
         QCOMPARE(box->text(), QStringLiteral("Renamed"));
     }
+}
+
+void WizardScreensTest::listsOfferNothingFinishRefuses_data()
+{
+    // The counts of the single lists, "max" for the highest offered; every variable
+    // gets the most levels offered.
+    QTest::addColumn<int>("design");
+    QTest::addColumn<QStringList>("counts"); // participants, then each loop's variables
+    QTest::addColumn<int>("withinCountOffered"); // split plot; 0 where not checked
+    QTest::addRow("split plot, 100 participants, 10 between variables")
+        << 2 << QStringList{"100", "10", "max"} << 6;
+    QTest::addRow("split plot, 100 participants, 1 between variable")
+        << 2 << QStringList{"100", "1", "max"} << 10;
+    QTest::addRow("split plot, 1 participant, 10 between variables")
+        << 2 << QStringList{"1", "10", "max"} << 0;
+    QTest::addRow("split plot, 37 participants, 3 between variables")
+        << 2 << QStringList{"37", "3", "max"} << 0;
+    QTest::addRow("within subjects, 1000 participants, 10 variables")
+        << 1 << QStringList{"1000", "10"} << 0;
+    QTest::addRow("within subjects, 1000 participants, 3 variables")
+        << 1 << QStringList{"1000", "3"} << 0;
+    QTest::addRow("between subjects, 100 participants, 10 variables")
+        << 0 << QStringList{"100", "10"} << 0;
+    QTest::addRow("between subjects, 1 participant, 4 variables")
+        << 0 << QStringList{"1", "4"} << 0;
+}
+
+void WizardScreensTest::listsOfferNothingFinishRefuses()
+{
+    QFETCH(int, design);
+    QFETCH(QStringList, counts);
+    QFETCH(int, withinCountOffered);
+    ProgramFixture f;
+    f.chooseDesign(design);
+    f.pick(counts.takeFirst());
+    f.next();
+    const int highestLevels = kDesignLimits.levels.high;
+    for (int loop = 0; loop < counts.size(); ++loop) {
+        const bool between = design == 0 || (design == 2 && loop == 0);
+        auto* countList = qobject_cast<QComboBox*>(f.focus());
+        QVERIFY(countList);
+        if (design == 2 && loop == 1 && withinCountOffered > 0)
+            QCOMPARE(countList->count(), withinCountOffered);
+        f.pick(counts[loop] == u"max" ? countList->itemText(countList->count() - 1) : counts[loop]);
+        const int count = countList->currentText().toInt();
+        f.next();
+        // One variable more, each at 2 levels, is what the list had no room for.
+        if (counts[loop] == u"max" && count < kDesignLimits.variables.high)
+            QVERIFY(!ValidateDesign(designWith(f.parameters, between, count + 1, 0, 2)).empty());
+        QComboBox* levelsList = f.combo(between ? 3 : 5);
+        for (int v = 0; v < count; ++v) {
+            const int offered = highestOffered(levelsList);
+            QCOMPARE(f.wizard().variableEntry().MaxLevels, offered);
+            // The next count up is what the design could not take.
+            if (offered < highestLevels) {
+                QVERIFY2(!ValidateDesign(designWith(f.parameters, between, count, v, offered + 1))
+                              .empty(),
+                         qPrintable(QStringLiteral("variable %1 offered %2").arg(v + 1).arg(offered)));
+            }
+            f.enterVariable(QStringLiteral("v%1").arg(v + 1), offered);
+        }
+    }
+    QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+    const std::vector<DesignRefusal> refusals = ValidateDesign(f.parameters);
+    QVERIFY2(refusals.empty(), refusals.empty() ? "" : refusals.front().message.c_str());
+}
+
+void WizardScreensTest::levelNamesSetTheLevels()
+{
+    ProgramFixture f;
+    f.runKeys({"N", "pick:3", "N", "pick:2", "N"});
+    QLineEdit* names = levelNamesBox(f, true);
+    QComboBox* levels = f.combo(3);
+    QCOMPARE(names->text(), QString());
+    f.type(QStringLiteral("Dose"));
+    f.key(Qt::Key_Tab);
+    f.key(Qt::Key_Tab);
+    QCOMPARE(f.focus(), names);
+    f.type(QStringLiteral("low, medium, high"));
+    // The list follows the names and waits while they are given.
+    QVERIFY(!levels->isEnabled());
+    QCOMPARE(levels->currentText(), QStringLiteral("3"));
+    f.next();
+
+    // The next variable starts without names, its list free.
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 2);
+    QCOMPARE(names->text(), QString());
+    QVERIFY(levels->isEnabled());
+    f.type(QStringLiteral("Noise"));
+    f.key(Qt::Key_L, Qt::AltModifier);
+    f.type(QStringLiteral("quiet, loud"));
+    f.next();
+    QCOMPARE(f.wizard().currentStep(), 5);
+    QCOMPARE(test::levelsOf(f.parameters.Variables), (std::vector<int>{3, 2}));
+    QCOMPARE(f.parameters.Variables[0].levelLabels,
+             (std::vector<std::string>{"low", "medium", "high"}));
+    QCOMPARE(f.parameters.Variables[1].levelLabels, (std::vector<std::string>{"quiet", "loud"}));
+
+    // Back shows the last variable with its names; emptied, the list counts again.
+    f.back();
+    QCOMPARE(names->text(), QStringLiteral("quiet, loud"));
+    QVERIFY(!levels->isEnabled());
+    QCOMPARE(levels->currentText(), QStringLiteral("2"));
+    names->clear();
+    QVERIFY(levels->isEnabled());
+    levels->setFocus();
+    f.pick(QStringLiteral("4"));
+    f.next();
+    QCOMPARE(f.wizard().currentStep(), 5);
+    QCOMPARE(test::levelsOf(f.parameters.Variables), (std::vector<int>{3, 4}));
+    QCOMPARE(f.parameters.Variables[1].levelLabels, std::vector<std::string>{});
+    QCOMPARE(f.parameters.Variables[0].levelLabels.size(), 3u);
+}
+
+void WizardScreensTest::badLevelNamesAreRefusedAndKept_data()
+{
+    // Between subjects, 100 participants per condition, 5 variables: the first is
+    // offered 2 to 6 levels.
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    QTest::addRow("one name") << "low" << "give 2 to 10 labels, not 1";
+    QTest::addRow("an empty name") << "low,,high" << "label 2 is empty";
+    QTest::addRow("a name twice") << "low, mid, low" << "labels 1 and 3 are both \"low\"";
+    // vexmo-cli would split NAME=LABELS at this "=": no command line could pass it on.
+    QTest::addRow("an equals sign") << "a=1, b" << "label 1 holds \"=\"";
+    QTest::addRow("more names than levels offered") << "a,b,c,d,e,f,g" << "at most 6 here";
+}
+
+void WizardScreensTest::badLevelNamesAreRefusedAndKept()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    ProgramFixture f;
+    f.runKeys({"N", "pick:100", "N", "pick:5", "N"});
+    QCOMPARE(highestOffered(f.combo(3)), 6);
+    f.type(QStringLiteral("Dose"));
+    f.key(Qt::Key_L, Qt::AltModifier);
+    f.type(typed);
+    f.next();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].startsWith(u"The level names ") &&
+                 f.dialogs.errors[0].contains(u"\"Dose\"") && f.dialogs.errors[0].contains(reason),
+             qPrintable(f.dialogs.errors[0]));
+    // Nothing moved on and nothing was lost: the names wait to be corrected.
+    QCOMPARE(f.wizard().currentStep(), 4);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 1);
+    QCOMPARE(f.nameBox(true)->text(), QStringLiteral("Dose"));
+    QCOMPARE(levelNamesBox(f, true)->text(), typed);
+    QCOMPARE(f.focus(), levelNamesBox(f, true));
+    QCOMPARE(f.parameters.Variables[0].levelLabels, std::vector<std::string>{});
+
+    levelNamesBox(f, true)->selectAll();
+    f.type(QStringLiteral("a, b, c, d, e, f"));
+    f.next();
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(f.wizard().variableEntry().CurrentVariable, 2);
+    QCOMPARE(f.parameters.Variables[0].levels, 6);
+    QCOMPARE(f.parameters.Variables[0].levelLabels.size(), 6u);
+    // The level limit reads the names' count as it reads a picked count.
+    QCOMPARE(highestOffered(f.combo(3)), 2);
+}
+
+void WizardScreensTest::accessKeysReachTheScreenOnTopOnly()
+{
+    // Every frame stays shown behind the one on top; only the top one's labels lead on.
+    ProgramFixture f;
+    f.runKeys({"down", "down", "N", "N", "N"});
+    QCOMPARE(f.focus(), f.nameBox(true));
+    f.key(Qt::Key_S, Qt::AltModifier); // the Seed box lies behind
+    QCOMPARE(f.focus(), f.nameBox(true));
+    f.key(Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(f.focus(), levelNamesBox(f, true));
+    f.nameBox(true)->setFocus();
+    f.runKeys({"var:Group:2", "N"});
+    QCOMPARE(f.focus(), f.nameBox(false));
+    f.key(Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(f.focus(), levelNamesBox(f, false));
+    f.nameBox(false)->setFocus();
+    f.runKeys({"var:Time:2"});
+    QCOMPARE(f.button("cmdNext")->text(), QStringLiteral("&Finish"));
+    f.key(Qt::Key_L, Qt::AltModifier);
+    QCOMPARE(f.focus(), f.button("cmdNext"));
+    f.key(Qt::Key_O, Qt::AltModifier);
+    QCOMPARE(f.focus(), f.find<QComboBox>("cboOrders"));
+    f.key(Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(f.focus(), f.find<QLineEdit>("txtSeed"));
 }
 
 QTEST_MAIN(WizardScreensTest)
