@@ -56,9 +56,9 @@ int LevelsOffered(const DesignParameters& design, VariableLoop loop, int index)
             variable = kLeastVariable;
     }
     // The same factor as the validation's: participants multiply the groups only.
-    const bool grouping = loop == VariableLoop::Between ||
-                          (loop == VariableLoop::Variables &&
-                           design.DesignType == DesignKind::BetweenSubjects);
+    const bool grouping =
+        loop == VariableLoop::Between ||
+        (loop == VariableLoop::Variables && design.DesignType == DesignKind::BetweenSubjects);
     int most = MaxLevelsOffered(entered, static_cast<int>(variables.size()),
                                 grouping ? design.NumberOfParticipants : 1);
     for (; most > kDesignLimits.levels.low; --most) {

@@ -290,8 +290,8 @@ void WizardWindow::createControls()
     m_counterbalancingNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_counterbalancingNote->setGeometry(frameContentRect(kInputLabelLeft, 1200, 4215, 255));
     // The Finish screen shows the list of the design chosen.
-    for (QWidget* control : std::initializer_list<QWidget*>{m_ordersList, m_ordersLabel,
-                                                            m_squareMethodList, m_squareMethodLabel})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             m_ordersList, m_ordersLabel, m_squareMethodList, m_squareMethodLabel})
         control->hide();
 
     for (QGroupBox* frame :
@@ -428,12 +428,13 @@ void WizardWindow::setTabStop(QWidget* control, bool on)
 void WizardWindow::removeTabStops()
 {
     for (QWidget* control : std::initializer_list<QWidget*>{
-             m_designOptions[0], m_designOptions[1], m_designOptions[2], m_designOptions[3],
-             m_formatOptions[0], m_formatOptions[1], m_squareSizeList, m_betweenCountList,
-             m_betweenLevelCountList, m_withinCountList, m_withinLevelCountList,
-             m_participantsPerConditionList, m_participantsList, m_betweenNameBox, m_withinNameBox,
-             m_betweenLevelNamesBox, m_withinLevelNamesBox, m_seedBox, m_ordersList,
-             m_squareMethodList})
+             m_designOptions[0],     m_designOptions[1],     m_designOptions[2],
+             m_designOptions[3],     m_formatOptions[0],     m_formatOptions[1],
+             m_squareSizeList,       m_betweenCountList,     m_betweenLevelCountList,
+             m_withinCountList,      m_withinLevelCountList, m_participantsPerConditionList,
+             m_participantsList,     m_betweenNameBox,       m_withinNameBox,
+             m_betweenLevelNamesBox, m_withinLevelNamesBox,  m_seedBox,
+             m_ordersList,           m_squareMethodList})
         setTabStop(control, false);
 }
 

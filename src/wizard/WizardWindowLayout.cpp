@@ -191,10 +191,10 @@ void WizardWindow::fitToFonts()
     for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
         frame->setGeometry(frameLeft, frame->y(), frameSize.width(), frameSize.height());
     // The note spans the frame as it came to be.
-    m_counterbalancingNote->resize(std::max(m_counterbalancingNote->width(),
-                                            frameSize.width() - m_counterbalancingNote->x() -
-                                                m_counterbalancingNote->x()),
-                                   m_counterbalancingNote->height());
+    m_counterbalancingNote->resize(
+        std::max(m_counterbalancingNote->width(),
+                 frameSize.width() - m_counterbalancingNote->x() - m_counterbalancingNote->x()),
+        m_counterbalancingNote->height());
 
     // The buttons under the input area, each wide enough for its longest caption.
     const int framesBottom = m_designFrame->geometry().bottom() + 1;

@@ -167,7 +167,8 @@ bool WizardWindow::storeVariable(int k, QComboBox* levelsList, QLineEdit* nameBo
         }
     }
     DesignVariable& variable = variables[static_cast<std::size_t>(k - 1)];
-    m_entry.CurrentLevels = labels.empty() ? numberShown(levelsList) : static_cast<int>(labels.size());
+    m_entry.CurrentLevels =
+        labels.empty() ? numberShown(levelsList) : static_cast<int>(labels.size());
     variable.levels = m_entry.CurrentLevels;
     variable.name = nameBox->text().toStdString();
     variable.levelLabels = std::move(labels);
@@ -400,10 +401,9 @@ void WizardWindow::stepVisibility()
                                   true);
         case 4:
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
-                                      m_betweenLevelCountList, m_betweenLevelNamesBox,
-                                      &p.Variables, vexmo::VariableLoop::Variables,
-                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName,
-                                      true});
+                                      m_betweenLevelCountList, m_betweenLevelNamesBox, &p.Variables,
+                                      vexmo::VariableLoop::Variables, kBetweenCaption,
+                                      kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showFinish(kBetweenFinishPrompt);
         case kBetweenGenerationStep:
@@ -422,8 +422,8 @@ void WizardWindow::stepVisibility()
         case 4:
             return showVariableEntry({m_withinVariableFrame, m_withinNameBox,
                                       m_withinLevelCountList, m_withinLevelNamesBox, &p.Variables,
-                                      vexmo::VariableLoop::Variables, kWithinCaption,
-                                      kWithinPrompt, kWithinDefaultName, false});
+                                      vexmo::VariableLoop::Variables, kWithinCaption, kWithinPrompt,
+                                      kWithinDefaultName, false});
         case 5:
             return showFinish(kWithinFinishPrompt);
         case kWithinGenerationStep:
@@ -444,8 +444,7 @@ void WizardWindow::stepVisibility()
             return showVariableEntry({m_betweenVariableFrame, m_betweenNameBox,
                                       m_betweenLevelCountList, m_betweenLevelNamesBox,
                                       &p.BetweenVariables, vexmo::VariableLoop::Between,
-                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName,
-                                      true});
+                                      kBetweenCaption, kBetweenPrompt, kBetweenDefaultName, true});
         case 5:
             return showSingleList(m_withinCountFrame, m_withinCountList, kWithinCountPrompt, true);
         case 6:
@@ -504,10 +503,9 @@ void WizardWindow::showSingleList(QGroupBox* frame, QComboBox* list, const char*
         m_entry.CurrentVariable = -1;
         // Only as many variables as the design can hold at their fewest levels.
         const bool splitPlot = m_parameters.DesignType == DesignKind::SplitPlot;
-        const vexmo::VariableLoop loop =
-            !splitPlot ? vexmo::VariableLoop::Variables
-            : list == m_betweenCountList ? vexmo::VariableLoop::Between
-                                         : vexmo::VariableLoop::Within;
+        const vexmo::VariableLoop loop = !splitPlot ? vexmo::VariableLoop::Variables
+                                         : list == m_betweenCountList ? vexmo::VariableLoop::Between
+                                                                      : vexmo::VariableLoop::Within;
         limitCountList(list, VariablesOffered(m_parameters, loop));
     }
     m_nextButton->setText(QStringLiteral("&Next"));

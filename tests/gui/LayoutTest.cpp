@@ -171,8 +171,8 @@ void LayoutTest::finishNotesFit_data()
     // The most participants (999) that are no multiple of the most rows (13122, for the
     // 6561 conditions of four variables of 9 levels in balanced orders).
     QTest::addRow("within subjects, the longest warning")
-        << QStringList{"down",    "N",       "pick:999", "N",       "pick:4",
-                       "N",       "var:A:9", "var:B:9",  "var:C:9", "var:D:9"}
+        << QStringList{"down", "N",       "pick:999", "N",       "pick:4",
+                       "N",    "var:A:9", "var:B:9",  "var:C:9", "var:D:9"}
         << "cboOrders";
     QTest::addRow("a balanced square of odd order")
         << QStringList{"down", "down", "down", "N", "pick:499 x 499", "N"} << "cboSquare";

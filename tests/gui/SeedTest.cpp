@@ -68,18 +68,16 @@ const std::vector<DesignCase>& designCases()
          "O:1"},
         {"within subjects in Latin-square orders, no multiple",
          {"down", "N", "pick:5", "N", "pick:2", "N", "var:Time:3", "var:Task:2"},
-         {"within-subjects", "--participants", "5", "--variable", "Time=3", "--variable",
-          "Task=2", "--order", "latin"},
+         {"within-subjects", "--participants", "5", "--variable", "Time=3", "--variable", "Task=2",
+          "--order", "latin"},
          "O:1"},
         {"within subjects in balanced orders, odd: 2n rows",
          {"down", "N", "pick:7", "N", "N", "var:Time:3"},
-         {"within-subjects", "--participants", "7", "--variable", "Time=3", "--order",
-          "balanced"},
+         {"within-subjects", "--participants", "7", "--variable", "Time=3", "--order", "balanced"},
          "O:2"},
         {"within subjects in balanced orders, even",
          {"down", "N", "pick:8", "N", "N", "var:Time:4"},
-         {"within-subjects", "--participants", "8", "--variable", "Time=4", "--order",
-          "balanced"},
+         {"within-subjects", "--participants", "8", "--variable", "Time=4", "--order", "balanced"},
          "O:2"},
         {"split plot in Latin-square orders",
          {"down", "down", "N", "pick:2", "N", "N", "var:Group:2", "N", "var:Time:3"},
@@ -407,25 +405,52 @@ void SeedTest::levelNamesReachTheDesign_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QStringList>("cliWords");
     QTest::addRow("between subjects, a comma inside a name")
-        << QStringList{"N",         "pick:2",   "N",          "pick:2",
-                       "N",         "name:Dose", "names:low, mid\\, high, top", "N",
-                       "name:Noise", "names:quiet,loud", "N"}
-        << ""
-        << QStringList{"between-subjects", "--participants", "2", "--variable",
-                       "Dose=low, mid\\, high, top", "--variable", "Noise=quiet,loud"};
+        << QStringList{"N",
+                       "pick:2",
+                       "N",
+                       "pick:2",
+                       "N",
+                       "name:Dose",
+                       "names:low, mid\\, high, top",
+                       "N",
+                       "name:Noise",
+                       "names:quiet,loud",
+                       "N"}
+        << "" << QStringList{"between-subjects",
+                             "--participants",
+                             "2",
+                             "--variable",
+                             "Dose=low, mid\\, high, top",
+                             "--variable",
+                             "Noise=quiet,loud"};
     QTest::addRow("split plot, names in both loops")
-        << QStringList{"down", "down", "N", "N", "N", "name:Group", "names:a,b,c", "N", "N",
-                       "name:Time", "names:early, late", "N"}
-        << ""
-        << QStringList{"split-plot", "--participants", "1", "--between", "Group=a,b,c", "--within",
-                       "Time=early, late"};
+        << QStringList{"down",
+                       "down",
+                       "N",
+                       "N",
+                       "N",
+                       "name:Group",
+                       "names:a,b,c",
+                       "N",
+                       "N",
+                       "name:Time",
+                       "names:early, late",
+                       "N"}
+        << "" << QStringList{"split-plot", "--participants",  "1", "--between", "Group=a,b,c",
+                             "--within",   "Time=early, late"};
     QTest::addRow("within subjects, UTF-8 names, balanced orders")
-        << QStringList{"down", "N", "pick:4", "N", "pick:2", "N", "name:Temp",
-                       "names:kalt, warm, hei\u00df", "N", "name:Light", "N"}
-        << "O:2"
-        << QStringList{"within-subjects", "--participants", "4", "--variable",
-                       "Temp=kalt, warm, hei\u00df", "--variable", "Light=2", "--order",
-                       "balanced"};
+        << QStringList{"down",   "N",          "pick:4",    "N",
+                       "pick:2", "N",          "name:Temp", "names:kalt, warm, hei\u00df",
+                       "N",      "name:Light", "N"}
+        << "O:2" << QStringList{"within-subjects",
+                                "--participants",
+                                "4",
+                                "--variable",
+                                "Temp=kalt, warm, hei\u00df",
+                                "--variable",
+                                "Light=2",
+                                "--order",
+                                "balanced"};
 }
 
 void SeedTest::levelNamesReachTheDesign()

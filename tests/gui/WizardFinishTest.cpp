@@ -45,17 +45,17 @@ void WizardFinishTest::eachKindOffersItsList_data()
                              "Rows of a balanced Latin square"};
     QTest::addRow("between subjects") << QStringList{"N", "N", "N", "var:A:2"} << ""
                                       << "" << QStringList{};
-    QTest::addRow("within subjects") << QStringList{"down", "N", "N", "N", "var:A:2"}
-                                     << "cboOrders"
+    QTest::addRow("within subjects") << QStringList{"down", "N", "N", "N", "var:A:2"} << "cboOrders"
                                      << "&Orders:" << orders;
-    QTest::addRow("split plot") << QStringList{"down", "down", "N", "N", "N", "var:A:2", "N",
-                                               "var:B:2"}
+    QTest::addRow("split plot") << QStringList{"down", "down",    "N", "N",
+                                               "N",    "var:A:2", "N", "var:B:2"}
                                 << "cboOrders"
                                 << "&Orders:" << orders;
-    QTest::addRow("Latin square")
-        << QStringList{"down", "down", "down", "N", "N", "N"} << "cboSquare"
-        << "S&quare:"
-        << QStringList{"Randomized", "Uniform over all Latin squares", "Balanced (Williams)"};
+    QTest::addRow("Latin square") << QStringList{"down", "down", "down", "N", "N", "N"}
+                                  << "cboSquare"
+                                  << "S&quare:"
+                                  << QStringList{"Randomized", "Uniform over all Latin squares",
+                                                 "Balanced (Williams)"};
 }
 
 void WizardFinishTest::eachKindOffersItsList()

@@ -56,8 +56,7 @@ QLineEdit* levelNamesBox(ProgramFixture& f, bool between)
 // The design as it stands on a variable or count screen, with the loop on screen made
 // `count` long, its variable `index` at `levels` and those after it at 2, and a split
 // plot's within loop, while the between one is entered, at its least.
-DesignParameters designWith(DesignParameters design, bool between, int count, int index,
-                            int levels)
+DesignParameters designWith(DesignParameters design, bool between, int count, int index, int levels)
 {
     const bool splitPlot = design.DesignType == DesignKind::SplitPlot;
     std::vector<DesignVariable>& loop = !splitPlot ? design.Variables
@@ -165,14 +164,22 @@ void WizardScreensTest::tabStopsOnEachKindOfScreen_data()
     QTest::addRow("output format")
         << QStringList{"3", "-"} << "Option2_0"
         << QStringList{"Option2_0", "cmdNext", "cmdBack", "cmdCancel", "Option2_1", "cmdHelp"};
-    QTest::addRow("between variable")
-        << QStringList{"0", "-", "-"} << "txtBetweenVariableName"
-        << QStringList{"txtBetweenVariableName", "Combo3",  "txtBetweenLevelNames", "cmdHelp",
-                       "cmdNext",                "cmdBack", "cmdCancel"};
-    QTest::addRow("within variable")
-        << QStringList{"1", "-", "-"} << "txtWithinVariableName"
-        << QStringList{"txtWithinVariableName", "Combo5",  "txtWithinLevelNames", "cmdHelp",
-                       "cmdNext",               "cmdBack", "cmdCancel"};
+    QTest::addRow("between variable") << QStringList{"0", "-", "-"} << "txtBetweenVariableName"
+                                      << QStringList{"txtBetweenVariableName",
+                                                     "Combo3",
+                                                     "txtBetweenLevelNames",
+                                                     "cmdHelp",
+                                                     "cmdNext",
+                                                     "cmdBack",
+                                                     "cmdCancel"};
+    QTest::addRow("within variable") << QStringList{"1", "-", "-"} << "txtWithinVariableName"
+                                     << QStringList{"txtWithinVariableName",
+                                                    "Combo5",
+                                                    "txtWithinLevelNames",
+                                                    "cmdHelp",
+                                                    "cmdNext",
+                                                    "cmdBack",
+                                                    "cmdCancel"};
     QTest::addRow("Finish of a Latin square")
         << QStringList{"3", "-", "-"} << "cmdNext"
         << QStringList{"cmdNext", "cmdBack", "cmdCancel", "cmdHelp", "txtSeed", "cboSquare"};
@@ -337,7 +344,7 @@ void WizardScreensTest::listsOfferNothingFinishRefuses_data()
     // The counts of the single lists, "max" for the highest offered; every variable
     // gets the most levels offered.
     QTest::addColumn<int>("design");
-    QTest::addColumn<QStringList>("counts"); // participants, then each loop's variables
+    QTest::addColumn<QStringList>("counts");     // participants, then each loop's variables
     QTest::addColumn<int>("withinCountOffered"); // split plot; 0 where not checked
     QTest::addRow("split plot, 100 participants, 10 between variables")
         << 2 << QStringList{"100", "10", "max"} << 6;
@@ -385,9 +392,10 @@ void WizardScreensTest::listsOfferNothingFinishRefuses()
             QCOMPARE(f.wizard().variableEntry().MaxLevels, offered);
             // The next count up is what the design could not take.
             if (offered < highestLevels) {
-                QVERIFY2(!ValidateDesign(designWith(f.parameters, between, count, v, offered + 1))
-                              .empty(),
-                         qPrintable(QStringLiteral("variable %1 offered %2").arg(v + 1).arg(offered)));
+                QVERIFY2(
+                    !ValidateDesign(designWith(f.parameters, between, count, v, offered + 1))
+                         .empty(),
+                    qPrintable(QStringLiteral("variable %1 offered %2").arg(v + 1).arg(offered)));
             }
             f.enterVariable(QStringLiteral("v%1").arg(v + 1), offered);
         }
@@ -450,12 +458,17 @@ void WizardScreensTest::badLevelNamesAreRefusedAndKept_data()
     // offered 2 to 6 levels.
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("reason");
-    QTest::addRow("one name") << "low" << "give 2 to 10 labels, not 1";
-    QTest::addRow("an empty name") << "low,,high" << "label 2 is empty";
-    QTest::addRow("a name twice") << "low, mid, low" << "labels 1 and 3 are both \"low\"";
+    QTest::addRow("one name") << "low"
+                              << "give 2 to 10 labels, not 1";
+    QTest::addRow("an empty name") << "low,,high"
+                                   << "label 2 is empty";
+    QTest::addRow("a name twice") << "low, mid, low"
+                                  << "labels 1 and 3 are both \"low\"";
     // vexmo-cli would split NAME=LABELS at this "=": no command line could pass it on.
-    QTest::addRow("an equals sign") << "a=1, b" << "label 1 holds \"=\"";
-    QTest::addRow("more names than levels offered") << "a,b,c,d,e,f,g" << "at most 6 here";
+    QTest::addRow("an equals sign") << "a=1, b"
+                                    << "label 1 holds \"=\"";
+    QTest::addRow("more names than levels offered") << "a,b,c,d,e,f,g"
+                                                    << "at most 6 here";
 }
 
 void WizardScreensTest::badLevelNamesAreRefusedAndKept()
