@@ -47,10 +47,17 @@ public:
                                                 QString* errorMessage = nullptr);
 
     // The number of pages printRichText prints with these margins, laid out by the same
-    // code; nothing is printed. On failure returns nothing and sets `errorMessage`.
+    // code; nothing is printed. On failure returns nothing and sets `errorMessage`. The
+    // largest listings take seconds: `progress` is told the number of the view's text
+    // blocks laid out so far, a hundred times over the whole text, and may cancel,
+    // which returns nothing with an empty message.
     std::optional<qint64> countPages(const QPlainTextEdit& view, qint32 left, qint32 top,
                                      qint32 right, qint32 bottom,
-                                     QString* errorMessage = nullptr) const;
+                                     QString* errorMessage = nullptr,
+                                     const Progress& progress = {}) const;
+
+    // The number of text blocks countPages reports progress against.
+    static qint64 blocksToCount(const QPlainTextEdit& view);
 
     // Prints the view's whole text as one document, the lines laid out as the view lays
     // them out at the width between the margins, as many lines on each page as fit
