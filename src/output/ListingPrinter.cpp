@@ -281,6 +281,9 @@ public:
         return true;
     }
 
+    // Whether the pages go to a file that is dropped unless committed.
+    bool guards() const { return m_file != nullptr; }
+
     // The document is complete: it replaces the named file.
     bool commit(QString* reason)
     {
@@ -345,12 +348,15 @@ void printEveryPage(QPrinter& printer)
         engine->setProperty(kServerOptions, kept);
 }
 
-// Ends a document begun on `painter` so that nothing of it is printed.
-void abandonDocument(QPainter& painter, QPrinter& printer)
+// Ends a document begun on `painter`, so that nothing of it is printed where the
+// printer can abort. Returns false when it cannot: Qt's PDF and print-server engines
+// on Linux ignore abort(), and ending their document hands what was drawn on.
+bool abandonDocument(QPainter& painter, QPrinter& printer)
 {
-    printer.abort();
+    const bool aborted = printer.abort();
     if (painter.isActive())
         painter.end();
+    return aborted;
 }
 
 } // namespace
@@ -422,6 +428,7 @@ bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint3
                                    const Progress& progress)
 {
     m_cancelled = false;
+    m_pagesSentAnyway = 0;
     QPrinter& printer = m_printer;
     const auto page = pageLayoutFor(printer, box, left, top, right, bottom, errorMessage);
     if (!page)
@@ -471,7 +478,8 @@ bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint3
     if (walked && progress && !progress(pageNumber))
         m_cancelled = true;
     if (!walked || m_cancelled) {
-        abandonDocument(painter, printer);
+        if (!abandonDocument(painter, printer) && !file.guards())
+            m_pagesSentAnyway = pageNumber;
         if (m_cancelled)
             return fail(errorMessage, tr("Printing was cancelled."));
         Q_ASSERT(pageFailed);

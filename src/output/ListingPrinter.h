@@ -76,10 +76,16 @@ public:
 
     // Whether the last printRichText was cancelled by its progress.
     bool cancelled() const { return m_cancelled; }
+    // After the last printRichText was cancelled or failed: the number of pages the
+    // printer took all the same, since it cannot abort a document (a print server's
+    // printer under Qt on Linux prints the pages drawn when the document ends). 0 when
+    // nothing went out; a PDF file is never left in part.
+    qint64 pagesSentAnyway() const { return m_pagesSentAnyway; }
 
 private:
     QPrinter& m_printer;
     bool m_cancelled = false;
+    qint64 m_pagesSentAnyway = 0;
 };
 
 // The paper a listing is laid out on where no printer says otherwise: Letter where

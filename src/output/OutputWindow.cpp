@@ -492,9 +492,22 @@ void OutputWindow::printListing()
     const bool printed =
         printer.printWithInchMargins(*m_listingView, &error, reportTo(*progress, steps));
     progress.reset();
-    // Cancel is the user's own choice: nothing to say.
-    if (!printed && !printer.cancelled())
-        reportFailure(error);
+    if (printed)
+        return;
+    // Cancel is the user's own choice: nothing to say, unless the printer has pages.
+    QString message =
+        printer.cancelled() ? QString() : tr("The listing could not be printed.\n\n%1").arg(error);
+    if (const qint64 sent = printer.pagesSentAnyway(); sent > 0) {
+        if (!message.isEmpty())
+            message += QStringLiteral("\n\n");
+        message += sent == 1 ? tr("The printer could not take back the page already sent: it "
+                                  "may still be printed.")
+                             : tr("The printer could not take back the %L1 pages already "
+                                  "sent: they may still be printed.")
+                                   .arg(sent);
+    }
+    if (!message.isEmpty())
+        m_dialogs.showError(this, title, message);
 }
 
 void OutputWindow::cutSelection()
