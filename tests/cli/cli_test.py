@@ -446,10 +446,18 @@ BAD_COMMAND_LINES = {
                                             r"--method is an option of latin-square"),
     "order of a Latin square": (LATIN + ["--order", "balanced"] + K, None, 2,
                                 r"not expected: .*--order.*; --order is an option of "
-                                r"within-subjects"),
-    "order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3", "--order",
-                                       "latin"] + K, None, 2,
-                              r"--order is an option of within-subjects"),
+                                r"within-subjects and split-plot"),
+    "order of a between-subjects design": (BETWEEN + ["--variable", "A=3", "--order", "latin"]
+                                           + K, None, 2,
+                                           r"--order is an option of within-subjects and "
+                                           r"split-plot"),
+    "unknown order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3", "--order",
+                                               "latn"] + K, None, 2,
+                                      r'--order "latn": the order must be random, latin or '
+                                      r'balanced; did you mean latin\?'),
+    "repeated order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3",
+                                                "--order", "latin", "--order", "latin"] + K,
+                                       None, 2, r"--order is given 2 times"),
     "unknown order": (WITHIN + ["--variable", "A=3", "--order", "williams"] + K, None, 2,
                       r'--order "williams": the order must be random, latin or balanced'),
     "repeated order": (WITHIN + ["--variable", "A=3", "--order", "latin", "--order", "latin"] +
