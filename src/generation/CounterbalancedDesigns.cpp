@@ -110,8 +110,7 @@ std::optional<std::string> CounterbalancingWarning(const DesignParameters& p)
     if ((p.DesignType != DesignKind::WithinSubjects && !split) ||
         p.WithinOrder == WithinSubjectsOrder::Random)
         return std::nullopt;
-    const std::int64_t conditions =
-        split ? p.NumberOfWithinConditions() : p.NumberOfConditions();
+    const std::int64_t conditions = split ? p.NumberOfWithinConditions() : p.NumberOfConditions();
     const auto method = p.WithinOrder == WithinSubjectsOrder::Latin
                             ? CounterbalancingMethod::Latin
                             : CounterbalancingMethod::Balanced;
@@ -119,10 +118,9 @@ std::optional<std::string> CounterbalancingWarning(const DesignParameters& p)
         return std::nullopt;
     const std::int64_t rows = RowsForCompleteCounterbalancing(method, conditions);
     const bool one = p.NumberOfParticipants == 1;
-    const std::string participants =
-        split ? (one ? " participant per between condition is"
-                     : " participants per between condition are")
-              : (one ? " participant is" : " participants are");
+    const std::string participants = split ? (one ? " participant per between condition is"
+                                                  : " participants per between condition are")
+                                           : (one ? " participant is" : " participants are");
     return "warning: " + std::to_string(p.NumberOfParticipants) + participants +
            " not a multiple of " + std::to_string(rows) + ", the " + std::to_string(rows) +
            " orders that complete counterbalancing of " + std::to_string(conditions) +

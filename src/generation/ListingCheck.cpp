@@ -185,16 +185,16 @@ public:
                                                    " complete blocks of ") +
                               std::to_string(m_rows) + " participants" + inEach);
         if (rest > 0)
-            summary.push_back(
-                "not completely counterbalanced: " +
-                (rest == 1 ? std::string("the last participant fills 1")
-                           : "the last " + std::to_string(rest) + " participants fill " +
-                                 std::to_string(rest)) +
-                " of the " + std::to_string(m_rows) + " rows of a block" + inEach +
-                ", no condition taking a position" +
-                (m_carryOver ? " or following another" : "") + " more than " + times(m_limit) +
-                " among them; complete counterbalancing takes a multiple of " +
-                std::to_string(m_rows) + " " + who);
+            summary.push_back("not completely counterbalanced: " +
+                              (rest == 1 ? std::string("the last participant fills 1")
+                                         : "the last " + std::to_string(rest) +
+                                               " participants fill " + std::to_string(rest)) +
+                              " of the " + std::to_string(m_rows) + " rows of a block" + inEach +
+                              ", no condition taking a position" +
+                              (m_carryOver ? " or following another" : "") + " more than " +
+                              times(m_limit) +
+                              " among them; complete counterbalancing takes a multiple of " +
+                              std::to_string(m_rows) + " " + who);
     }
 
 private:
@@ -1203,8 +1203,7 @@ private:
         m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
                             " within-subject conditions");
         if (m_orders != WithinSubjectsOrder::Random)
-            checkGroupBalance(groupOf, betweenLevels, conditions, firstParticipantLine,
-                              counts[0]);
+            checkGroupBalance(groupOf, betweenLevels, conditions, firstParticipantLine, counts[0]);
 
         DesignParameters& p = m_design.parameters;
         p.DesignType = DesignKind::SplitPlot;
