@@ -22,6 +22,7 @@
 #include <QToolBar>
 
 #include "design/DesignParameters.h"
+#include "generation/GeneratedDesign.h"
 #include "generation/GenerationError.h"
 #include "generation/RegeneratingCommand.h"
 #include "output/DesignSummary.h"
@@ -163,6 +164,7 @@ OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dial
     // Loading a listing clears the history, so undo never goes back past it.
     m_listingView->setUndoRedoEnabled(true);
     m_listingView->setFont(listingFont());
+    ListingPrinter::setListingTabStops(*m_listingView);
     m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
     setTabOrder(m_listingView, m_toolBar);
     // Tab is a character in the listing; Ctrl+Tab leaves it for the toolbar.
@@ -307,6 +309,11 @@ void OutputWindow::setSeed(std::uint64_t seed)
     m_seed = seed;
     m_statusLine->setText(QString::fromStdString(DesignSummary(m_parameters, seed)));
     m_statusLine->setToolTip(designCommand());
+}
+
+void OutputWindow::setDesign(std::shared_ptr<const GeneratedDesign> design)
+{
+    m_design = std::move(design);
 }
 
 QString OutputWindow::designCommand() const
