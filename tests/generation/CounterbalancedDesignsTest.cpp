@@ -472,8 +472,9 @@ TEST(CounterbalancedDesigns, SplitPlotGroupsEachRunThroughASquareOfTheirOwn)
                 const bool complete = end - start == static_cast<std::size_t>(rows);
                 for (const int count : positions) {
                     EXPECT_LE(count, limit);
-                    if (complete)
+                    if (complete) {
                         EXPECT_EQ(count, limit);
+                    }
                 }
                 if (c.order != WithinSubjectsOrder::Balanced)
                     continue;
@@ -481,8 +482,9 @@ TEST(CounterbalancedDesigns, SplitPlotGroupsEachRunThroughASquareOfTheirOwn)
                     for (std::int64_t b = 0; b < n; ++b) {
                         const int count = pairs[static_cast<std::size_t>(a * n + b)];
                         EXPECT_LE(count, a == b ? 0 : limit);
-                        if (complete && a != b)
+                        if (complete && a != b) {
                             EXPECT_EQ(count, limit) << a + 1 << " before " << b + 1;
+                        }
                     }
             }
         }
@@ -527,7 +529,8 @@ TEST(CounterbalancedDesigns, SplitPlotWarnsOnTheParticipantsPerBetweenCondition)
         p.WithinOrder = c.order;
         const auto warning = CounterbalancingWarning(p);
         ASSERT_EQ(warning.has_value(), c.warning != nullptr) << c.perGroup;
-        if (warning)
+        if (warning) {
             EXPECT_EQ(*warning, c.warning);
+        }
     }
 }
