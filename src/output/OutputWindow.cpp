@@ -25,6 +25,7 @@
 #include <QToolBar>
 
 #include "design/DesignParameters.h"
+#include "generation/GeneratedDesign.h"
 #include "generation/GenerationError.h"
 #include "generation/RegeneratingCommand.h"
 #include "output/DesignSummary.h"
@@ -326,6 +327,11 @@ void OutputWindow::setSeed(std::uint64_t seed)
     m_seed = seed;
     m_statusLine->setText(QString::fromStdString(DesignSummary(m_parameters, seed)));
     m_statusLine->setToolTip(designCommand());
+}
+
+void OutputWindow::setDesign(std::shared_ptr<const GeneratedDesign> design)
+{
+    m_design = std::move(design);
 }
 
 QString OutputWindow::designCommand() const

@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "generation/DesignWriters.h"
+#include "generation/GeneratedDesign.h"
 #include "output/OutputWindow.h"
+#include "platform/Yield.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
 
@@ -146,6 +149,12 @@ void SeedTest::sameSeedSameBytesAsTheCommandLine()
     const QByteArray fromCli = runCli(c.cliWords + QStringList{"--seed", "987654321"});
     QCOMPARE(listing, fromCli);
     QCOMPARE(f.outputBox()->toPlainText(), vexmo::test::asBoxText(fromCli.toStdString()));
+    // The window keeps the design as data too, for the other formats: it is the same design.
+    QVERIFY(f.output()->design());
+    StringSink rendered;
+    Yield yield;
+    WriteListing(*f.output()->design(), rendered, yield);
+    QCOMPARE(QByteArray::fromStdString(rendered.text()), fromCli);
     // A different seed is a different design.
     QVERIFY(runCli(c.cliWords + QStringList{"--seed", "987654322"}) != fromCli);
     QVERIFY2(f.output()->statusLine().startsWith(u"Seed 987654321 \u00B7 "),
