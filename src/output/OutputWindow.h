@@ -16,6 +16,7 @@ class QToolBar;
 namespace vexmo {
 
 struct DesignParameters;
+struct GeneratedDesign;
 class UserDialogs;
 
 // The window that shows a generated design's listing, below the toolbar of the
@@ -46,6 +47,10 @@ public:
     void setSeed(std::uint64_t seed);
     // The vexmo-cli command line that regenerates the listing shown; empty before a seed.
     QString designCommand() const;
+    // The design as data, for the formats other than the listing's text; null while none
+    // is known (before the generation has ended, or after the next one has started).
+    void setDesign(std::shared_ptr<const GeneratedDesign> design);
+    const std::shared_ptr<const GeneratedDesign>& design() const { return m_design; }
     QString statusLine() const;
     // Not modal; centred on the screen the first time.
     void showWindow();
@@ -88,6 +93,7 @@ private:
     QPlainTextEdit* m_listingView = nullptr;
     QLabel* m_statusLine = nullptr;
     std::optional<std::uint64_t> m_seed;
+    std::shared_ptr<const GeneratedDesign> m_design;
     bool m_shownBefore = false;
     // Kept from one command to the next, as the dialogs keep what the user chose.
     QString m_proposedSaveName;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "generation/GeneratedDesign.h"
 #include "generation/GenerationError.h"
 #include "output/HelpWindow.h"
 #include "output/OutputWindow.h"
@@ -33,6 +34,13 @@ void DesktopProgram::start()
     m_wizard = new WizardWindow(m_parameters, m_randomness, m_dialogs);
     connect(m_wizard, &WizardWindow::listingReady, this, &DesktopProgram::showListing,
             Qt::DirectConnection);
+    connect(
+        m_wizard, &WizardWindow::designGenerated, this,
+        [this](std::shared_ptr<const GeneratedDesign> design) {
+            if (m_output)
+                m_output->setDesign(std::move(design));
+        },
+        Qt::DirectConnection);
     connect(m_wizard, &WizardWindow::helpRequested, this, &DesktopProgram::showHelp);
     connect(m_wizard, &WizardWindow::exitRequested, this, &DesktopProgram::endProgram);
     connect(m_wizard, &WizardWindow::closeRequested, this, &DesktopProgram::closeWizard);
@@ -75,6 +83,8 @@ HelpWindow* DesktopProgram::helpWindow() const
 void DesktopProgram::showListing(const std::filesystem::path& listingFile)
 {
     OutputWindow& output = outputWindow();
+    // The design of the listing shown before is gone; this one's follows the listing.
+    output.setDesign(nullptr);
     try {
         output.loadListingFile(listingFile);
     } catch (const GenerationError& error) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ namespace vexmo {
 
 struct DesignParameters;
 struct DesignVariable;
+struct GeneratedDesign;
 class GenerationRandomness;
 class UserDialogs;
 
@@ -88,6 +90,8 @@ signals:
     // The generated listing, in a file that exists only while the signal is delivered:
     // receivers must take its text at once (a direct connection).
     void listingReady(const std::filesystem::path& listingFile);
+    // After listingReady was taken: the same design as data, for the other formats.
+    void designGenerated(std::shared_ptr<const GeneratedDesign> design);
     // The Help button.
     void helpRequested();
     // Exit, Esc, or the end of a generation that Exit interrupted: the program ends.

@@ -637,8 +637,9 @@ void WizardWindow::generate()
         emit listingReady(listingFile);
     });
     QString failure;
+    std::shared_ptr<const GeneratedDesign> design;
     try {
-        GenerateDesign(m_parameters, *random, host);
+        design = std::make_shared<const GeneratedDesign>(GenerateDesign(m_parameters, *random, host));
     } catch (const GenerationCancelled&) {
         // Exit was pressed; handled below.
     } catch (const DesignError& error) {
@@ -653,6 +654,10 @@ void WizardWindow::generate()
         failure = m_refusedListing;
     if (m_cancelRequested) {
         emit exitRequested();
+        return;
+    }
+    if (failure.isEmpty() && design) {
+        emit designGenerated(std::move(design));
         return;
     }
     if (!failure.isEmpty()) {

@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "design/DesignValidation.h"
 #include "generation/DesignWriters.h"
-#include "generation/GenerateDesign.h"
+#include "generation/GeneratedDesign.h"
 #include "output/OutputWindow.h"
+#include "platform/Yield.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
 
@@ -282,6 +282,12 @@ void SeedTest::sameSeedSameBytesAsTheCommandLine()
     const QByteArray fromCli = cli.output;
     QCOMPARE(listing, fromCli);
     QCOMPARE(f.outputBox()->toPlainText(), vexmo::test::asBoxText(fromCli.toStdString()));
+    // The window keeps the design as data too, for the other formats: it is the same design.
+    QVERIFY(f.output()->design());
+    StringSink rendered;
+    Yield yield;
+    WriteListing(*f.output()->design(), rendered, yield);
+    QCOMPARE(QByteArray::fromStdString(rendered.text()), fromCli);
     // A different seed is a different design.
     QVERIFY(runCli(c.cliWords + QStringList{"--seed", "987654322"}) != fromCli);
     QVERIFY2(f.output()->statusLine().startsWith(u"Seed 987654321 \u00B7 "),
@@ -475,12 +481,10 @@ void SeedTest::levelNamesReachTheDesign()
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
     QVERIFY(f.output() && f.output()->isVisible());
 
-    // The design the window generated, from its record and seed, as JSON.
-    SeededRandomSource random(f.wizard().generationSeed());
-    ListingCapture host;
-    const GeneratedDesign design = GenerateDesignData(f.parameters, random, host);
+    // The design the window generated, as JSON.
+    QVERIFY(f.output()->design());
     StringSink json;
-    WriteJson(design, RenderInfo{f.wizard().generationSeed()}, json);
+    WriteJson(*f.output()->design(), RenderInfo{f.wizard().generationSeed()}, json);
     const QStringList seeded = cliWords + QStringList{"--seed", "2718"};
     QCOMPARE(QByteArray::fromStdString(json.text()),
              runCli(seeded + QStringList{"--format", "json"}));
