@@ -174,6 +174,10 @@ void LayoutTest::finishNotesFit_data()
         << QStringList{"down", "N",       "pick:999", "N",       "pick:4",
                        "N",    "var:A:9", "var:B:9",  "var:C:9", "var:D:9"}
         << "cboOrders";
+    QTest::addRow("split plot, the longest warning")
+        << QStringList{"down",   "down", "N",       "pick:99", "N",       "N",      "var:G:3",
+                       "pick:4", "N",    "var:A:9", "var:B:9", "var:C:9", "var:D:9"}
+        << "cboOrders";
     QTest::addRow("a balanced square of odd order")
         << QStringList{"down", "down", "down", "N", "pick:499 x 499", "N"} << "cboSquare";
 }

@@ -138,14 +138,6 @@ QByteArray runCli(const QStringList& words)
     return run.output;
 }
 
-// Split-plot orders arrive in the core with their command-line option; until then
-// the rows that need them are skipped.
-bool cliTakes(const QStringList& words)
-{
-    const CliRun run = runCliFully(words + QStringList{"--seed", "1"});
-    return run.exitCode != 2 || !run.errors.contains(u"--order");
-}
-
 // Alt and the list's access key, then the entry by the arrow key.
 void chooseCounterbalancing(ProgramFixture& f, const QString& choice)
 {
@@ -258,8 +250,6 @@ void SeedTest::sameSeedSameBytesAsTheCommandLine()
 {
     QFETCH(int, row);
     const DesignCase& c = designCases()[static_cast<std::size_t>(row)];
-    if (!cliTakes(c.cliWords))
-        QSKIP("vexmo-cli takes no --order for this kind yet");
     ProgramFixture f(ProgramFixture::Seeds::Program);
     QByteArray listing;
     enterDesign(f, c.keys, listing);
