@@ -191,11 +191,12 @@ void WriteReport(const ReportRequest& request)
         if (refused.notAListing())
             throw usageError(shown + " is not a design Vexmo wrote (a listing or JSON): it is " +
                              refused.what());
-        throw usageError(shown + " does not hold, so no report is made: " +
-                         singleLine(refused.what()));
+        throw usageError(shown +
+                         " does not hold, so no report is made: " + singleLine(refused.what()));
     }
     listing.bytes = DesignFileBytes(); // the listing's tens of megabytes are no longer needed
-    out.write(ReportBytes(std::move(check), ReportProvenance{listing.seed, listing.source, ReportDate()},
+    out.write(ReportBytes(std::move(check),
+                          ReportProvenance{listing.seed, listing.source, ReportDate()},
                           request.format, paper));
     out.commit();
 }

@@ -67,9 +67,9 @@ std::vector<std::pair<std::string, std::string>> WriteExport(const GeneratedDesi
     return columns.renamed;
 }
 
-std::vector<std::pair<std::string, std::string>> WriteParticipantFolder(
-    const GeneratedDesign& design, const ExportOptions& options, AtomicFolder& folder,
-    Yield& yield)
+std::vector<std::pair<std::string, std::string>>
+WriteParticipantFolder(const GeneratedDesign& design, const ExportOptions& options,
+                       AtomicFolder& folder, Yield& yield)
 {
     const ExportColumns columns = ColumnsOf(design.parameters, options.naming);
     {

@@ -40,9 +40,9 @@ std::vector<std::pair<std::string, std::string>> WriteExport(const GeneratedDesi
 // The folder of one conditions file per participant (CSV, or workbooks with
 // DesignFormat::Xlsx) and design.json, the whole design as the JSON format writes it;
 // commits `folder`. Returns the columns safe naming renamed.
-std::vector<std::pair<std::string, std::string>> WriteParticipantFolder(
-    const GeneratedDesign& design, const ExportOptions& options, AtomicFolder& folder,
-    Yield& yield);
+std::vector<std::pair<std::string, std::string>>
+WriteParticipantFolder(const GeneratedDesign& design, const ExportOptions& options,
+                       AtomicFolder& folder, Yield& yield);
 
 // Everything in `file` into `out`, in large pieces: for the formats that a library writes
 // to a file of its own. A failure to read throws GenerationError naming the file.

@@ -380,8 +380,8 @@ bool OutputWindow::confirmSaveTarget(const QString& caption, const QString& targ
 
 bool OutputWindow::saveAs(SaveFormat format, const QString& target)
 {
-    const QString reason = writeSaveFormat(
-        format, target, {*m_listingView, m_design.get(), m_seed.value_or(0)});
+    const QString reason =
+        writeSaveFormat(format, target, {*m_listingView, m_design.get(), m_seed.value_or(0)});
     if (reason.isEmpty())
         return true;
     const QString message = savesTheBox(format)

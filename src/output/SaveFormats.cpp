@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QPageSize>
 #include <QPlainTextEdit>
@@ -65,8 +66,7 @@ const FormatEntry& entryOf(SaveFormat format)
 
 // A write that failed; the device's error string says why.
 struct WriteFailed
-{
-};
+{};
 
 // Hands the writers' pieces to the device in large blocks: the device is unbuffered, so
 // that a write that fails (a full disk) says why.
@@ -192,9 +192,9 @@ ExportOptions exportOptions(SaveFormat format, const QString& fileName,
         break;
     }
     // The workbook says how to make it again: the command line of the same workbook.
-    options.info = ExportInfo{seed, "Vexmo desktop program",
-                              RegeneratingCommandLine(design.parameters, seed,
-                                                      {"--format", "xlsx"})};
+    options.info =
+        ExportInfo{seed, "Vexmo desktop program",
+                   RegeneratingCommandLine(design.parameters, seed, {"--format", "xlsx"})};
     options.shownName = fileName.toStdString();
     return options;
 }
@@ -263,6 +263,10 @@ bool savesTheBox(SaveFormat format)
 
 QString savedFileName(const QString& chosen, SaveFormat format)
 {
+    if (format == SaveFormat::ParticipantFiles) {
+        const QString suffix = QFileInfo(chosen).suffix();
+        return suffix.isEmpty() ? chosen : chosen.chopped(suffix.size() + 1);
+    }
     const QString suffix = QString::fromUtf8(entryOf(format).suffix);
     if (format == SaveFormat::AllFiles || suffix.isEmpty() ||
         chosen.endsWith(u'.' + suffix, Qt::CaseInsensitive))
@@ -281,10 +285,12 @@ QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSour
         if (format == SaveFormat::PdfDocument)
             return writePdfDocument(target, source.view);
         if (!source.design)
-            return QCoreApplication::translate("vexmo::SaveFormats", "No generated design is known; generate it again.");
+            return QCoreApplication::translate("vexmo::SaveFormats",
+                                               "No generated design is known; generate it again.");
         return writeDesignFormat(format, target, *source.design, source.seed);
     } catch (const std::bad_alloc&) {
-        return QCoreApplication::translate("vexmo::SaveFormats", "There is not enough memory for this design.");
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "There is not enough memory for this design.");
     } catch (const std::exception& error) {
         return QString::fromStdString(error.what());
     }

@@ -44,8 +44,8 @@ bool savesAFolder(SaveFormat format);
 // design as it was generated.
 bool savesTheBox(SaveFormat format);
 // The name the file is saved under: the chosen one, with the format's suffix added when
-// it does not end in it ("design" as a CSV table is saved as "design.csv"). All Files
-// and a folder keep the name as it is.
+// it does not end in it ("design" as a CSV table is saved as "design.csv"); All Files
+// keeps the name as it is. For a folder, the name without its suffix.
 QString savedFileName(const QString& chosen, SaveFormat format);
 
 // What a save is made from.
