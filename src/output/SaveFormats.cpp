@@ -191,10 +191,13 @@ ExportOptions exportOptions(SaveFormat format, const QString& fileName,
         // The report: no export.
         break;
     }
-    // The workbook says how to make it again: the command line of the same workbook.
+    // The workbook says how to make it again: the command line that writes the same
+    // workbook under its name.
     options.info =
         ExportInfo{seed, "Vexmo desktop program",
-                   RegeneratingCommandLine(design.parameters, seed, {"--format", "xlsx"})};
+                   RegeneratingCommandLine(design.parameters, seed,
+                                           {"--format", "xlsx", "--output",
+                                            QFileInfo(fileName).fileName().toStdString()})};
     options.shownName = fileName.toStdString();
     return options;
 }

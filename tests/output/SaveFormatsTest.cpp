@@ -297,11 +297,15 @@ void SaveFormatsTest::eachFormatEqualsTheCommandLine()
         QCOMPARE(windowCells[0], cliCells[0]);
         // The window's workbook names the program and the command line that writes it
         // again.
-        QVERIFY2(windowCells[1].contains("Vexmo desktop program") &&
-                     windowCells[1].contains("--format xlsx") &&
-                     windowCells[1].contains(
-                         QStringLiteral("--seed %1").arg(QString::fromUtf8(kSeed)).toUtf8()),
-                 windowCells[1].constData());
+        QVERIFY2(
+            windowCells[1].contains("Vexmo desktop program") &&
+                windowCells[1].contains(QStringLiteral("--format xlsx --output saved-%1-%2.xlsx")
+                                            .arg(design)
+                                            .arg(format)
+                                            .toUtf8()) &&
+                windowCells[1].contains(
+                    QStringLiteral("--seed %1").arg(QString::fromUtf8(kSeed)).toUtf8()),
+            windowCells[1].constData());
         break;
     }
     }
