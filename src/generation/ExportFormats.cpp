@@ -13,7 +13,9 @@
 
 namespace vexmo {
 
-void CopyFileInto(const std::filesystem::path& file, TextSink& out)
+namespace {
+
+void copyFileInto(const std::filesystem::path& file, TextSink& out)
 {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(file.c_str(), "rb"),
                                                              &std::fclose);
@@ -26,6 +28,8 @@ void CopyFileInto(const std::filesystem::path& file, TextSink& out)
     if (std::ferror(in.get()))
         throw GenerationError("cannot read \"" + file.string() + "\": " + std::strerror(errno));
 }
+
+} // namespace
 
 std::vector<std::pair<std::string, std::string>> WriteExport(const GeneratedDesign& design,
                                                              const ExportOptions& options,
@@ -57,7 +61,7 @@ std::vector<std::pair<std::string, std::string>> WriteExport(const GeneratedDesi
         const std::filesystem::path file = place.path() / "design.xlsx";
         WriteWorkbook(design, columns, options.info, file, options.shownName, yield);
         // libxlsxwriter writes its zip archive to a file of its own.
-        CopyFileInto(file, out);
+        copyFileInto(file, out);
         break;
     }
     case DesignFormat::Listing:

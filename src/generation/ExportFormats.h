@@ -1,6 +1,5 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,9 +42,5 @@ std::vector<std::pair<std::string, std::string>> WriteExport(const GeneratedDesi
 std::vector<std::pair<std::string, std::string>>
 WriteParticipantFolder(const GeneratedDesign& design, const ExportOptions& options,
                        AtomicFolder& folder, Yield& yield);
-
-// Everything in `file` into `out`, in large pieces: for the formats that a library writes
-// to a file of its own. A failure to read throws GenerationError naming the file.
-void CopyFileInto(const std::filesystem::path& file, TextSink& out);
 
 } // namespace vexmo

@@ -1,5 +1,5 @@
 // Save in every format: what the window writes is what vexmo-cli writes for the same
-// seed; the PDF holds the listing's lines; a folder of participants' files holds the
+// seed; the PDF holds the box's lines; a folder of participants' files holds the
 // long table; a target that cannot be written leaves nothing; the suffix follows the
 // filter; and edits of the listing are said to stay in the text listing.
 #include <unistd.h>
@@ -200,8 +200,7 @@ private slots:
     void initTestCase();
     void eachFormatEqualsTheCommandLine_data();
     void eachFormatEqualsTheCommandLine();
-    void pdfHoldsEveryListingLineOnThePaperOfTheLocale_data();
-    void pdfHoldsEveryListingLineOnThePaperOfTheLocale();
+    void pdfHoldsEveryLineOfTheBox();
     void participantFilesHoldTheLongTable_data();
     void participantFilesHoldTheLongTable();
     void aFailingTargetLeavesNothing_data();
@@ -311,42 +310,28 @@ void SaveFormatsTest::eachFormatEqualsTheCommandLine()
     }
 }
 
-void SaveFormatsTest::pdfHoldsEveryListingLineOnThePaperOfTheLocale_data()
+// The printed layout itself is the printer's to test; here, that Save prints the box as
+// it stands, edits and all, on as many pages as it takes.
+void SaveFormatsTest::pdfHoldsEveryLineOfTheBox()
 {
-    QTest::addColumn<QLocale>("locale");
-    QTest::addColumn<double>("width"); // points
-    QTest::addColumn<double>("height");
-    QTest::addRow("United States, Letter")
-        << QLocale(QLocale::English, QLocale::UnitedStates) << 612.0 << 792.0;
-    QTest::addRow("Germany, A4") << QLocale(QLocale::German, QLocale::Germany) << 595.0 << 842.0;
-}
-
-void SaveFormatsTest::pdfHoldsEveryListingLineOnThePaperOfTheLocale()
-{
-    QFETCH(QLocale, locale);
-    QFETCH(double, width);
-    QFETCH(double, height);
-    const QLocale before;
-    QLocale::setDefault(locale);
-    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
     ProgramFixture f(ProgramFixture::Seeds::Program);
-    // Enough participants for three pages.
     generate(f, {"within subjects", {"down", "N", "pick:150", "N", "N", "var:Time:4"}, {}});
+    QPlainTextEdit& box = *f.outputBox();
+    box.setFocus();
+    QTest::keyClicks(&box, QStringLiteral("Edited "));
 
     QTemporaryDir place;
     const QString path = place.filePath(QStringLiteral("listing"));
     save(f, path, QStringLiteral("PDF document (*.pdf)"));
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    // No question about the edits: they are in the document.
+    QCOMPARE(f.dialogs.questions.size(), 1);
 
-    QList<PdfReader::Page> pages;
-    const QList<PdfReader::Word> words = PdfReader::words(path + QStringLiteral(".pdf"), &pages);
-    QVERIFY(pages.size() >= 3);
-    for (const PdfReader::Page& page : pages) {
-        QVERIFY(qAbs(page.width - width) < 1.5);
-        QVERIFY(qAbs(page.height - height) < 1.5);
-    }
-    QCOMPARE(PdfReader::lines(words), wordsOfLines(f.outputBox()->toPlainText()));
-    // Nothing but the document in the folder.
+    QVERIFY(PdfReader::pageCount(path + QStringLiteral(".pdf")) >= 3);
+    const QList<QStringList> lines =
+        PdfReader::lines(PdfReader::words(path + QStringLiteral(".pdf")));
+    QCOMPARE(lines, wordsOfLines(box.toPlainText()));
+    QCOMPARE(lines.value(0).value(0), QStringLiteral("Edited"));
     QCOMPARE(entriesOf(place.path()), QStringList{QStringLiteral("listing.pdf")});
 }
 

@@ -17,6 +17,9 @@ public:
     QString chooseFolder(QWidget* parent, const FolderRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
+    bool printerIsSetUp() override;
+    std::unique_ptr<Progress> showProgress(QWidget* parent, const QString& title,
+                                           const QString& label, int maximum) override;
 
     // The name the Save As dialog shows when `filter` is chosen with `name` typed: the
     // suffix of the filter's first pattern ("*.csv") in place of the name's own; no
