@@ -205,6 +205,7 @@ private slots:
     void participantFilesHoldTheLongTable();
     void aFailingTargetLeavesNothing_data();
     void aFailingTargetLeavesNothing();
+    void clashingColumnNamesAreRefused();
     void savedNameTakesTheSuffixOfTheFormat_data();
     void savedNameTakesTheSuffixOfTheFormat();
     void dialogSuffixFollowsTheFilter();
@@ -436,6 +437,26 @@ void SaveFormatsTest::aFailingTargetLeavesNothing()
     QVERIFY2(error.contains(QStringLiteral("Permission denied")), qPrintable(error));
     QCOMPARE(entriesOf(folder), QStringList());
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+// Two variables of one name make two columns of one name, which vexmo-cli refuses too;
+// the listing and the JSON document, which have no such columns, are still saved.
+void SaveFormatsTest::clashingColumnNamesAreRefused()
+{
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    generate(
+        f,
+        {"two variables called A", {"N", "pick:2", "N", "pick:2", "N", "var:A:2", "var:A:3"}, {}});
+    QTemporaryDir place;
+    save(f, place.filePath(QStringLiteral("table")), QStringLiteral("CSV table (*.csv)"));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("both called \"A\"")),
+             qPrintable(f.dialogs.errors[0]));
+    QCOMPARE(entriesOf(place.path()), QStringList());
+
+    save(f, place.filePath(QStringLiteral("design")), QStringLiteral("JSON document (*.json)"));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QCOMPARE(entriesOf(place.path()), QStringList{QStringLiteral("design.json")});
 }
 
 void SaveFormatsTest::savedNameTakesTheSuffixOfTheFormat_data()
