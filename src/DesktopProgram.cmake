@@ -50,8 +50,11 @@ vexmo_add_qt_library(vexmo_output
     output/ListingPrinter.cpp
     output/ListingPrinter.h
     output/OutputWindow.cpp
-    output/OutputWindow.h)
-target_link_libraries(vexmo_output PUBLIC vexmo_platform_qt)
+    output/OutputWindow.h
+    output/PictureView.cpp
+    output/PictureView.h)
+# The pictures are the design report's own drawings.
+target_link_libraries(vexmo_output PUBLIC vexmo_platform_qt PRIVATE vexmo_report)
 target_compile_definitions(vexmo_output PRIVATE
     VEXMO_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/vexmo")
 # The toolbar's own icons, for desktops whose icon theme lacks one.
