@@ -65,7 +65,7 @@ _vexmo_cli()
     case $design in
     between-subjects) options="--participants --variable --total --stratum --block-sizes" ;;
     within-subjects) options="--participants --variable --order" ;;
-    split-plot) options="--participants --between --within" ;;
+    split-plot) options="--participants --between --within --order" ;;
     latin-square) options="--size --symbols --method" ;;
     check)
         if [[ $cur == -* ]]; then

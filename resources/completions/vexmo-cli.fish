@@ -32,7 +32,7 @@ complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
     -l stratum -x -d "A stratum as NAME=SIZE, randomized on its own"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from between-subjects" \
     -l block-sizes -x -d "Permuted blocks of these sizes, as K,K,..."
-complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects" \
+complete -c vexmo-cli -n "__fish_seen_subcommand_from within-subjects split-plot" \
     -l order -x -a "random latin balanced" -d "How the orders are chosen"
 complete -c vexmo-cli -n "__fish_seen_subcommand_from split-plot" \
     -l between -x -d "A between-subject variable as NAME=LEVELS"

@@ -99,7 +99,8 @@ constexpr std::array<Command, 4> kCommands{{
      "--seed 42"},
     {"split-plot", DesignKind::SplitPlot,
      "Participants are assigned at random to the combinations of the between-subject "
-     "variables, and each gets a random order of the within-subject conditions.",
+     "variables, and each gets a random order of the within-subject conditions; --order "
+     "latin or balanced counterbalances the orders in every between-subject condition instead.",
      "A between variable may have more than {lowest} levels only while the participants per\n"
      "condition times the product of the between levels, later ones counted at {lowest}, stay\n"
      "below {limit}; a within variable likewise, without the participants.\n"
@@ -367,8 +368,14 @@ std::string commandFooter(const Command& command)
                   "--variable Noise=2 --format csv --bom --seed 42 --output groups.csv\n";
         footer += kAllocationExamples;
     } else {
+        footer += "Orders (--order), and when to use which:\n";
+        footer += indentedParagraphs(SplitPlotOrderHelp());
+        footer += "The warning goes to standard error; the design is written all the same.\n"
+                  "JSON records an order other than random as \"order\" in \"parameters\".\n\n";
         footer += std::string("Examples:\n  ") + command.example + "\n";
-        footer += "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
+        footer += "  vexmo-cli split-plot --participants 8 --between Group=2 --within Drug=4 "
+                  "--order balanced --seed 42\n"
+                  "  vexmo-cli split-plot --participants 5 --between Group=control,treatment "
                   "--within Time=pre,post --format xlsx --seed 42 --output design.xlsx\n";
     }
     return footer;
@@ -638,6 +645,21 @@ void readExportOptions(DesignRequest& request, const RawOptions& raw)
     }
 }
 
+// --order of a within-subjects or split-plot design, if given.
+void readOrder(DesignParameters& design, const RawOptions& raw)
+{
+    if (raw.order.empty())
+        return;
+    const std::string& order = singleValue(raw.order, "--order");
+    const auto chosen = WithinSubjectsOrderFromName(order);
+    if (!chosen) {
+        throw usageError("--order " + quotedValue(order) +
+                         ": the order must be random, latin or balanced" +
+                         didYouMean(order, kOrderNames));
+    }
+    design.WithinOrder = *chosen;
+}
+
 DesignRequest buildRequest(const Command& command, const RawOptions& raw)
 {
     DesignRequest request;
@@ -673,20 +695,12 @@ DesignRequest buildRequest(const Command& command, const RawOptions& raw)
                       "between subject ");
         readVariables(design, VariableLoop::Within, raw.within, command, "--within",
                       "within subject ");
+        readOrder(design, raw);
         break;
     case DesignKind::WithinSubjects:
         readParticipants(design, command, raw);
         readVariables(design, VariableLoop::Variables, raw.variables, command, "--variable", "");
-        if (!raw.order.empty()) {
-            const std::string& order = singleValue(raw.order, "--order");
-            const auto chosen = WithinSubjectsOrderFromName(order);
-            if (!chosen) {
-                throw usageError("--order " + quotedValue(order) +
-                                 ": the order must be random, latin or balanced" +
-                                 didYouMean(order, kOrderNames));
-            }
-            design.WithinOrder = *chosen;
-        }
+        readOrder(design, raw);
         break;
     case DesignKind::LatinSquare:
         readSquare(design, command, raw);
@@ -764,6 +778,10 @@ struct Application
                 addValueOption(sub, "--within", raw.within, "NAME=LEVELS",
                                "A within-subject variable and its levels ({levels}); {variables} "
                                "of them.");
+                addValueOption(sub, "--order", raw.order, "random|latin|balanced",
+                               "random (default): an independent order per participant; latin "
+                               "or balanced: a Latin or Williams square per between-subject "
+                               "condition (see below).");
                 break;
             case DesignKind::LatinSquare:
                 addValueOption(sub, "--size", raw.size, "N", "Order of the square, {sizes}.");
@@ -1085,8 +1103,9 @@ ParsedCommandLine CommandLine::parse(int argc, const char* const* argv)
                 message.find("--method") != std::string::npos)
                 message += "; --method is an option of latin-square";
             if (command->designType != DesignKind::WithinSubjects &&
+                command->designType != DesignKind::SplitPlot &&
                 message.find("--order") != std::string::npos)
-                message += "; --order is an option of within-subjects";
+                message += "; --order is an option of within-subjects and split-plot";
         }
         // CLI11 says "--seed: 1 required S missing".
         if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && message.starts_with("--") &&
@@ -1118,7 +1137,7 @@ std::string CommandLine::shortUsage()
            "  between-subjects --participants N --variable NAME=LEVELS...\n"
            "  within-subjects  --participants N --variable NAME=LEVELS... [--order ORDER]\n"
            "  split-plot       --participants N --between NAME=LEVELS...\n"
-           "                   --within NAME=LEVELS...\n"
+           "                   --within NAME=LEVELS... [--order ORDER]\n"
            "  latin-square     --size N [--symbols letters|numbers] [--method METHOD]\n"
            "  check            FILE|-   verifies a listing; - reads it from standard input\n"
            "  report           DESIGN OPTIONS, or --from FILE: a report in HTML or PDF\n"

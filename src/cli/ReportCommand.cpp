@@ -100,6 +100,18 @@ std::vector<DesignVariable> variablesFrom(const nlohmann::json& list)
     return variables;
 }
 
+// The order the parameters of a within-subjects or split-plot design record: random
+// unless they name another.
+WithinSubjectsOrder orderFrom(const nlohmann::json& parameters)
+{
+    if (!parameters.contains("order"))
+        return WithinSubjectsOrder::Random;
+    const auto order = WithinSubjectsOrderFromName(parameters.at("order").get<std::string>());
+    if (!order)
+        throw std::invalid_argument("an unknown order");
+    return *order;
+}
+
 // The parameters a JSON document of Vexmo's records, as the command line would give them.
 DesignParameters parametersFrom(const nlohmann::json& document)
 {
@@ -114,19 +126,13 @@ DesignParameters parametersFrom(const nlohmann::json& document)
         p.DesignType = DesignKind::WithinSubjects;
         p.NumberOfParticipants = parameters.at("participants").get<int>();
         p.Variables = variablesFrom(parameters.at("variables"));
-        p.WithinOrder = WithinSubjectsOrder::Random;
-        if (parameters.contains("order")) {
-            const auto order =
-                WithinSubjectsOrderFromName(parameters.at("order").get<std::string>());
-            if (!order)
-                throw std::invalid_argument("an unknown order");
-            p.WithinOrder = *order;
-        }
+        p.WithinOrder = orderFrom(parameters);
     } else if (kind == DesignKindName(DesignKind::SplitPlot)) {
         p.DesignType = DesignKind::SplitPlot;
         p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
         p.BetweenVariables = variablesFrom(parameters.at("betweenVariables"));
         p.WithinVariables = variablesFrom(parameters.at("withinVariables"));
+        p.WithinOrder = orderFrom(parameters);
     } else if (kind == DesignKindName(DesignKind::LatinSquare)) {
         p.DesignType = DesignKind::LatinSquare;
         p.LatinSquareSize = parameters.at("size").get<int>();

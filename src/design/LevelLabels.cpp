@@ -1,5 +1,7 @@
 #include "design/LevelLabels.h"
 
+#include "design/NameCharacters.h"
+
 namespace vexmo {
 
 std::optional<std::string> LevelLabelsProblem(const std::vector<std::string>& labels)
@@ -16,6 +18,9 @@ std::optional<std::string> LevelLabelsProblem(const std::vector<std::string>& la
         // A line break would end a CSV row or a listing line in the middle of a label.
         if (labels[i].find_first_of("\r\n") != std::string::npos)
             return "label " + number + " holds a line break";
+        // As in a variable's name: a terminal showing a CSV or a report would act on it.
+        if (const auto acting = ActingNameCharacter(labels[i]))
+            return "label " + number + " holds " + DescribeNameCharacter(*acting);
         for (std::size_t j = 0; j < i; ++j) {
             if (labels[j] == labels[i]) {
                 return "labels " + std::to_string(j + 1) + " and " + number + " are both \"" +

@@ -85,11 +85,32 @@ std::string_view WithinSubjectsOrderHelp()
            "the orders are counterbalanced only in part, and a warning says so.";
 }
 
+std::string_view SplitPlotOrderHelp()
+{
+    return "random (the default): every participant an independent random order of the "
+           "within-subject conditions.\n"
+           "latin: every between-subject condition has a randomized cyclic Latin square of its "
+           "own over the within-subject conditions, and its k-th participant (in the listing's "
+           "order) takes row k of it, so with a multiple of n participants per between "
+           "condition (n within conditions) every within condition takes every position "
+           "equally often in every group.\n"
+           "balanced: the same with a randomized Williams square per between condition, so in "
+           "addition every within condition immediately follows every other equally often in "
+           "every group; this takes a multiple of n participants per between condition for an "
+           "even n and of 2n for an odd n. Use it when one condition may carry over into the "
+           "next.\n"
+           "The participants are assigned to the between conditions exactly as with random "
+           "orders. With latin or balanced and participants per between condition that are no "
+           "such multiple, the orders are counterbalanced only in part, and a warning says so.";
+}
+
 std::optional<std::string> CounterbalancingWarning(const DesignParameters& p)
 {
-    if (p.DesignType != DesignKind::WithinSubjects || p.WithinOrder == WithinSubjectsOrder::Random)
+    const bool split = p.DesignType == DesignKind::SplitPlot;
+    if ((p.DesignType != DesignKind::WithinSubjects && !split) ||
+        p.WithinOrder == WithinSubjectsOrder::Random)
         return std::nullopt;
-    const std::int64_t conditions = p.NumberOfConditions();
+    const std::int64_t conditions = split ? p.NumberOfWithinConditions() : p.NumberOfConditions();
     const auto method = p.WithinOrder == WithinSubjectsOrder::Latin
                             ? CounterbalancingMethod::Latin
                             : CounterbalancingMethod::Balanced;
@@ -97,11 +118,14 @@ std::optional<std::string> CounterbalancingWarning(const DesignParameters& p)
         return std::nullopt;
     const std::int64_t rows = RowsForCompleteCounterbalancing(method, conditions);
     const bool one = p.NumberOfParticipants == 1;
-    return "warning: " + std::to_string(p.NumberOfParticipants) +
-           (one ? " participant is" : " participants are") + " not a multiple of " +
-           std::to_string(rows) + ", the " + std::to_string(rows) +
+    const std::string participants = split ? (one ? " participant per between condition is"
+                                                  : " participants per between condition are")
+                                           : (one ? " participant is" : " participants are");
+    return "warning: " + std::to_string(p.NumberOfParticipants) + participants +
+           " not a multiple of " + std::to_string(rows) + ", the " + std::to_string(rows) +
            " orders that complete counterbalancing of " + std::to_string(conditions) +
-           " conditions takes; the orders are counterbalanced " + "only in part";
+           (split ? " within conditions" : " conditions") +
+           " takes; the orders are counterbalanced only in part";
 }
 
 std::string LatinSquareTitle(LatinSquareMethod method, int size)

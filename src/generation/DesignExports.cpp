@@ -360,7 +360,10 @@ void writeAbout(XlsxWorkbook& workbook, const GeneratedDesign& design, const Exp
         pair("symbols", p.LatinSquareFormat == LatinSquareSymbols::Letters ? "letters" : "numbers");
         count("rows", p.RowCount());
     } else {
-        if (p.DesignType == DesignKind::WithinSubjects)
+        // A split plot's workbook names its order only when counterbalanced, so that one
+        // in random orders stays as it always was.
+        if (p.DesignType == DesignKind::WithinSubjects ||
+            (p.DesignType == DesignKind::SplitPlot && p.WithinOrder != WithinSubjectsOrder::Random))
             pair("order", WithinSubjectsOrderName(p.WithinOrder));
         count(p.DesignType == DesignKind::WithinSubjects ? "participants"
                                                          : "participants per condition",

@@ -840,6 +840,23 @@ AllocationEntry jsonAllocationEntry(const Json& participant, const GeneratedDesi
     return entry;
 }
 
+// The order of a within-subjects or split-plot design's parameters: random unless
+// they name another.
+WithinSubjectsOrder jsonOrder(const Json& parameters)
+{
+    WithinSubjectsOrder found = WithinSubjectsOrder::Random;
+    if (parameters.contains("order")) {
+        const std::string order = parameters.at("order").get<std::string>();
+        for (const WithinSubjectsOrder candidate :
+             {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
+              WithinSubjectsOrder::Balanced}) {
+            if (order == WithinSubjectsOrderName(candidate))
+                found = candidate;
+        }
+    }
+    return found;
+}
+
 // The design a JSON document records, as the generator made it.
 GeneratedDesign designFromJson(const Json& document)
 {
@@ -880,20 +897,13 @@ GeneratedDesign designFromJson(const Json& document)
     case DesignKind::WithinSubjects:
         p.NumberOfParticipants = parameters.at("participants").get<int>();
         p.Variables = jsonVariables(parameters.at("variables"));
-        if (parameters.contains("order")) {
-            const std::string order = parameters.at("order").get<std::string>();
-            for (const WithinSubjectsOrder candidate :
-                 {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
-                  WithinSubjectsOrder::Balanced}) {
-                if (order == WithinSubjectsOrderName(candidate))
-                    p.WithinOrder = candidate;
-            }
-        }
+        p.WithinOrder = jsonOrder(parameters);
         break;
     case DesignKind::SplitPlot:
         p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
         p.BetweenVariables = jsonVariables(parameters.at("betweenVariables"));
         p.WithinVariables = jsonVariables(parameters.at("withinVariables"));
+        p.WithinOrder = jsonOrder(parameters);
         break;
     case DesignKind::LatinSquare:
         p.LatinSquareSize = parameters.at("size").get<int>();

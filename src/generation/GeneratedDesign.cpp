@@ -50,6 +50,7 @@ std::string DesignTitle(const DesignParameters& p)
         title += " x ";
         appendLevelCounts(title, p.WithinVariables);
         title += " Split Plot Design";
+        title += WithinSubjectsOrderSuffix(p.WithinOrder);
         break;
     case DesignKind::LatinSquare:
         title = LatinSquareTitle(p.SquareMethod, p.LatinSquareSize);

@@ -54,6 +54,7 @@ struct GeneratedDesign
 
 // The title line of a design, as the listing starts: "3 way Between Subjects Design",
 // "2 x 3 Within Subjects Design in Latin Square Orders", "2 x 2 x 4 Split Plot Design",
+// "2 x 3 Split Plot Design in Balanced Latin Square Orders",
 // "10 x 5 Balanced Latin Square Design".
 std::string DesignTitle(const DesignParameters& parameters);
 

@@ -190,6 +190,8 @@ void WriteJson(const GeneratedDesign& design, const RenderInfo& info, TextSink& 
                       {"numberOfBetweenConditions", p.NumberOfBetweenConditions()},
                       {"numberOfWithinConditions", design.conditionCount()},
                       {"totalParticipants", design.rowCount()}};
+        if (p.WithinOrder != WithinSubjectsOrder::Random)
+            parameters["order"] = WithinSubjectsOrderName(p.WithinOrder);
         break;
     case DesignKind::LatinSquare:
         parameters = {{"size", p.LatinSquareSize},

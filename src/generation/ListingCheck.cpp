@@ -9,6 +9,7 @@
 #include "design/CounterbalancedOrders.h"
 #include "design/DesignLimits.h"
 #include "generation/AllocationLists.h"
+#include "generation/CounterbalancedDesigns.h"
 
 namespace vexmo {
 
@@ -82,10 +83,15 @@ public:
     explicit PairFlags(std::int64_t size)
         : m_once(static_cast<std::size_t>(size * size / 64 + 1)), m_twice(m_once.size())
     {}
+    // Only the words set since the last clear are cleared: a split plot's groups each
+    // start blocks of their own, and C x C flags for C = 9800 are 12 MB.
     void clear()
     {
-        std::fill(m_once.begin(), m_once.end(), 0);
-        std::fill(m_twice.begin(), m_twice.end(), 0);
+        for (const std::size_t word : m_touched) {
+            m_once[word] = 0;
+            m_twice[word] = 0;
+        }
+        m_touched.clear();
     }
     // Counts one more; false when that exceeds `limit` (1 or 2).
     bool add(std::int64_t index, int limit)
@@ -93,6 +99,8 @@ public:
         const auto word = static_cast<std::size_t>(index / 64);
         const std::uint64_t bit = std::uint64_t(1) << (index % 64);
         if (!(m_once[word] & bit)) {
+            if (m_once[word] == 0)
+                m_touched.push_back(word);
             m_once[word] |= bit;
             return true;
         }
@@ -105,12 +113,97 @@ public:
 private:
     std::vector<std::uint64_t> m_once;
     std::vector<std::uint64_t> m_twice;
+    std::vector<std::size_t> m_touched;
 };
 
 std::string times(std::int64_t count)
 {
     return count == 1 ? "once" : count == 2 ? "twice" : std::to_string(count) + " times";
 }
+
+// The balance of counterbalanced orders, one block of rows() orders after another: in a
+// block no condition may take a position, nor (balanced orders) immediately follow
+// another, more than rows() / conditions times, as the rows of one square give.
+class BlockBalance
+{
+public:
+    BlockBalance(WithinSubjectsOrder order, std::int64_t conditions)
+        : m_conditions(conditions),
+          m_rows(RowsForCompleteCounterbalancing(order == WithinSubjectsOrder::Latin
+                                                     ? CounterbalancingMethod::Latin
+                                                     : CounterbalancingMethod::Balanced,
+                                                 conditions)),
+          m_limit(static_cast<int>(m_rows / conditions)), m_positions(conditions)
+    {
+        if (order == WithinSubjectsOrder::Balanced)
+            m_carryOver.emplace(conditions);
+    }
+
+    std::int64_t rows() const { return m_rows; }
+    int limit() const { return m_limit; }
+    bool carryOver() const { return m_carryOver.has_value(); }
+
+    void startBlock()
+    {
+        m_positions.clear();
+        if (m_carryOver)
+            m_carryOver->clear();
+    }
+
+    // Counts the next order of the block; what it breaks, if anything.
+    std::optional<std::string> add(const std::vector<std::int64_t>& order)
+    {
+        for (std::int64_t j = 0; j < m_conditions; ++j) {
+            const std::int64_t c = order[static_cast<std::size_t>(j)];
+            if (!m_positions.add(j * m_conditions + c - 1, m_limit))
+                return "condition " + std::to_string(c) + " takes position " +
+                       std::to_string(j + 1) + " more than " + times(m_limit);
+            if (m_carryOver && j > 0) {
+                const std::int64_t before = order[static_cast<std::size_t>(j - 1)];
+                if (!m_carryOver->add((before - 1) * m_conditions + c - 1, m_limit))
+                    return "condition " + std::to_string(c) + " follows condition " +
+                           std::to_string(before) + " more than " + times(m_limit);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The summary's lines for `participants` orders, each `inEach` ("" or " in every
+    // between-subject group") and counted as `who` ("participants" or "participants
+    // per between condition").
+    void summarize(std::vector<std::string>& summary, std::int64_t participants,
+                   const std::string& inEach, const std::string& who) const
+    {
+        const auto complete = participants / m_rows;
+        const auto rest = participants % m_rows;
+        const std::string carry =
+            m_carryOver ? " and immediately follows every other " + times(m_limit) : "";
+        if (complete > 0)
+            summary.push_back("every condition takes every position " + times(m_limit) + carry +
+                              (complete == 1 ? std::string(" in the one complete block of ")
+                                             : " in each of the " + std::to_string(complete) +
+                                                   " complete blocks of ") +
+                              std::to_string(m_rows) + " participants" + inEach);
+        if (rest > 0)
+            summary.push_back("not completely counterbalanced: " +
+                              (rest == 1 ? std::string("the last participant fills 1")
+                                         : "the last " + std::to_string(rest) +
+                                               " participants fill " + std::to_string(rest)) +
+                              " of the " + std::to_string(m_rows) + " rows of a block" + inEach +
+                              ", no condition taking a position" +
+                              (m_carryOver ? " or following another" : "") + " more than " +
+                              times(m_limit) +
+                              " among them; complete counterbalancing takes a multiple of " +
+                              std::to_string(m_rows) + " " + who);
+    }
+
+private:
+    std::int64_t m_conditions;
+    std::int64_t m_rows;
+    int m_limit;
+    PairFlags m_positions;
+    std::optional<PairFlags> m_carryOver;
+};
 
 // Reads a title from the front: level counts joined by " x ", then fixed words.
 class TitleReader
@@ -295,11 +388,7 @@ private:
             if (!suffix.empty() && !m_allocation)
                 return false;
         } else if (*result.kind == DesignKind::WithinSubjects) {
-            if (suffix == " in Latin Square Orders")
-                m_orders = WithinSubjectsOrder::Latin;
-            else if (suffix == " in Balanced Latin Square Orders")
-                m_orders = WithinSubjectsOrder::Balanced;
-            else if (!suffix.empty())
+            if (!readOrderSuffix(suffix))
                 return false;
             result.kindName = m_orders == WithinSubjectsOrder::Latin
                                   ? "within-subjects design in Latin square orders"
@@ -307,11 +396,29 @@ private:
                                   ? "within-subjects design in balanced Latin square orders"
                                   : "within-subjects design";
         } else {
-            if (!suffix.empty())
+            if (!readOrderSuffix(suffix))
                 return false;
-            result.kindName = "split-plot design";
+            result.kindName = m_orders == WithinSubjectsOrder::Latin
+                                  ? "split-plot design in Latin square orders"
+                              : m_orders == WithinSubjectsOrder::Balanced
+                                  ? "split-plot design in balanced Latin square orders"
+                                  : "split-plot design";
         }
         return true;
+    }
+
+    // The title's ending after the design's name: nothing, or the counterbalanced orders.
+    bool readOrderSuffix(std::string_view suffix)
+    {
+        for (const WithinSubjectsOrder order :
+             {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
+              WithinSubjectsOrder::Balanced}) {
+            if (suffix == WithinSubjectsOrderSuffix(order)) {
+                m_orders = order;
+                return true;
+            }
+        }
+        return false;
     }
 
     std::string_view line(std::size_t number) const
@@ -613,19 +720,25 @@ private:
                              shown(field));
     }
 
+    // Group c (from 0, the first variable changing slowest) by its levels: "BV1(2), BV2(1)".
+    static std::string groupText(const std::vector<std::int64_t>& levels, const char* prefix,
+                                 std::int64_t c)
+    {
+        const auto runs = runLengths(levels);
+        std::string text;
+        for (std::size_t v = 0; v < levels.size(); ++v) {
+            text += v ? ", " : "";
+            text += numbered(prefix, static_cast<std::int64_t>(v + 1), c / runs[v] % levels[v] + 1);
+        }
+        return text;
+    }
+
     void checkEqualGroups(const std::vector<std::int64_t>& counts,
                           const std::vector<std::int64_t>& levels, const char* prefix,
                           const char* groupName)
     {
-        const auto runs = runLengths(levels);
         auto describe = [&](std::size_t c) {
-            std::string text;
-            for (std::size_t v = 0; v < levels.size(); ++v) {
-                text += v ? ", " : "";
-                text += numbered(prefix, static_cast<std::int64_t>(v + 1),
-                                 static_cast<std::int64_t>(c) / runs[v] % levels[v] + 1);
-            }
-            return text;
+            return groupText(levels, prefix, static_cast<std::int64_t>(c));
         };
         for (std::size_t c = 1; c < counts.size(); ++c) {
             if (counts[c] != counts[0])
@@ -965,20 +1078,9 @@ private:
 
         const std::int64_t conditions = product(m_titleLevels);
         const std::size_t participants = dataLines(number);
-        const std::int64_t rows =
-            m_orders == WithinSubjectsOrder::Random
-                ? 0
-                : RowsForCompleteCounterbalancing(m_orders == WithinSubjectsOrder::Latin
-                                                      ? CounterbalancingMethod::Latin
-                                                      : CounterbalancingMethod::Balanced,
-                                                  conditions);
-        const int limit = rows ? static_cast<int>(rows / conditions) : 0;
-        std::optional<PairFlags> positions;
-        std::optional<PairFlags> carryOver;
-        if (rows)
-            positions.emplace(conditions);
-        if (m_orders == WithinSubjectsOrder::Balanced)
-            carryOver.emplace(conditions);
+        std::optional<BlockBalance> balance;
+        if (m_orders != WithinSubjectsOrder::Random)
+            balance.emplace(m_orders, conditions);
 
         std::vector<std::int64_t> order;
         m_design.orders.reset(0, static_cast<std::size_t>(conditions));
@@ -992,30 +1094,15 @@ private:
                 checkOrder(number, cells, 1, conditions, order);
             }
             keepOrder(order);
-            if (!rows)
+            if (!balance)
                 continue;
+            const std::int64_t rows = balance->rows();
             const auto inBlock = static_cast<std::int64_t>(p) % rows;
-            if (inBlock == 0) {
-                positions->clear();
-                if (carryOver)
-                    carryOver->clear();
-            }
-            const std::string block = "participants " + std::to_string(p - inBlock + 1) + " to " +
-                                      std::to_string(p - inBlock + rows);
-            for (std::int64_t j = 0; j < conditions; ++j) {
-                const std::int64_t c = order[static_cast<std::size_t>(j)];
-                if (!positions->add(j * conditions + c - 1, limit))
-                    fail(number, "condition " + std::to_string(c) + " takes position " +
-                                     std::to_string(j + 1) + " more than " + times(limit) +
-                                     " among " + block);
-                if (carryOver && j > 0) {
-                    const std::int64_t before = order[static_cast<std::size_t>(j - 1)];
-                    if (!carryOver->add((before - 1) * conditions + c - 1, limit))
-                        fail(number, "condition " + std::to_string(c) + " follows condition " +
-                                         std::to_string(before) + " more than " + times(limit) +
-                                         " among " + block);
-                }
-            }
+            if (inBlock == 0)
+                balance->startBlock();
+            if (const auto broken = balance->add(order))
+                fail(number, *broken + " among participants " + std::to_string(p - inBlock + 1) +
+                                 " to " + std::to_string(p - inBlock + rows));
         }
         m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
                             std::to_string(participants));
@@ -1028,31 +1115,9 @@ private:
         design.Variables = legendVariables(0, k);
         design.WithinOrder = m_orders;
         m_design.conditionLevels = conditionKey(m_titleLevels);
-        if (!rows)
-            return;
-        const auto complete = static_cast<std::int64_t>(participants) / rows;
-        const auto rest = static_cast<std::int64_t>(participants) % rows;
-        const std::string carry = m_orders == WithinSubjectsOrder::Balanced
-                                      ? " and immediately follows every other " + times(limit)
-                                      : "";
-        if (complete > 0)
-            m_summary.push_back("every condition takes every position " + times(limit) + carry +
-                                (complete == 1 ? std::string(" in the one complete block of ")
-                                               : " in each of the " + std::to_string(complete) +
-                                                     " complete blocks of ") +
-                                std::to_string(rows) + " participants");
-        if (rest > 0)
-            m_summary.push_back(
-                "not completely counterbalanced: " +
-                (rest == 1 ? std::string("the last participant fills 1")
-                           : "the last " + std::to_string(rest) + " participants fill " +
-                                 std::to_string(rest)) +
-                " of the " + std::to_string(rows) +
-                " rows of a block, no condition taking a position" +
-                (m_orders == WithinSubjectsOrder::Balanced ? " or following another" : "") +
-                " more than " + times(limit) +
-                " among them; complete counterbalancing takes a multiple of " +
-                std::to_string(rows) + " participants");
+        if (balance)
+            balance->summarize(m_summary, static_cast<std::int64_t>(participants), "",
+                               "participants");
     }
 
     void checkSplitPlot()
@@ -1097,6 +1162,8 @@ private:
         const auto runs = runLengths(betweenLevels);
         std::vector<std::int64_t> counts(static_cast<std::size_t>(product(betweenLevels)));
         const std::size_t participants = dataLines(number);
+        const std::size_t firstParticipantLine = number;
+        std::vector<std::int64_t> groupOf(participants);
         std::vector<std::int64_t> order;
         std::vector<std::uint16_t> levels(between);
         m_design.groupLevels.reset(0, between);
@@ -1126,6 +1193,7 @@ private:
                 checkOrder(number, cells, 1 + between, conditions, order);
             }
             ++counts[static_cast<std::size_t>(group)];
+            groupOf[p] = group;
             m_design.groupLevels.appendRow(levels.data());
             keepOrder(order);
         }
@@ -1134,13 +1202,51 @@ private:
         checkEqualGroups(counts, betweenLevels, "BV", "between-subject groups");
         m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
                             " within-subject conditions");
+        if (m_orders != WithinSubjectsOrder::Random)
+            checkGroupBalance(groupOf, betweenLevels, conditions, firstParticipantLine, counts[0]);
 
         DesignParameters& p = m_design.parameters;
         p.DesignType = DesignKind::SplitPlot;
         p.NumberOfParticipants = static_cast<int>(counts[0]);
         p.BetweenVariables = legendVariables(0, between);
         p.WithinVariables = legendVariables(between, within);
+        p.WithinOrder = m_orders;
         m_design.conditionLevels = conditionKey(withinLevels);
+    }
+
+    // Counterbalanced orders of a split plot: every between-subject group runs through a
+    // square of its own, its participants in the listing's order taking its rows.
+    void checkGroupBalance(const std::vector<std::int64_t>& groupOf,
+                           const std::vector<std::int64_t>& betweenLevels, std::int64_t conditions,
+                           std::size_t firstParticipantLine, std::int64_t perGroup)
+    {
+        const auto groups = static_cast<std::size_t>(product(betweenLevels));
+        std::vector<std::vector<std::size_t>> members(groups);
+        for (std::size_t p = 0; p < groupOf.size(); ++p)
+            members[static_cast<std::size_t>(groupOf[p])].push_back(p);
+        BlockBalance balance(m_orders, conditions);
+        const std::int64_t rows = balance.rows();
+        std::vector<std::int64_t> order(static_cast<std::size_t>(conditions));
+        for (std::size_t g = 0; g < groups; ++g) {
+            balance.startBlock();
+            for (std::size_t k = 0; k < members[g].size(); ++k) {
+                const auto inBlock = static_cast<std::int64_t>(k) % rows;
+                if (inBlock == 0 && k > 0)
+                    balance.startBlock();
+                const std::uint16_t* row = m_design.orders.row(members[g][k]);
+                std::copy(row, row + conditions, order.begin());
+                if (const auto broken = balance.add(order)) {
+                    const auto first = static_cast<std::int64_t>(k) - inBlock + 1;
+                    fail(firstParticipantLine + members[g][k],
+                         *broken + " among participants " + std::to_string(first) + " to " +
+                             std::to_string(first + rows - 1) + " of the group " +
+                             groupText(betweenLevels, "BV", static_cast<std::int64_t>(g)) +
+                             " (counted in the group, in the listing's order)");
+                }
+            }
+        }
+        balance.summarize(m_summary, perGroup, " in every between-subject group",
+                          "participants per between condition");
     }
 
     void keepOrder(const std::vector<std::int64_t>& order)

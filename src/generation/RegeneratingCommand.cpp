@@ -76,6 +76,8 @@ std::string RegeneratingCommandLine(const DesignParameters& p, std::uint64_t see
                          {"--participants", std::to_string(p.NumberOfParticipants)});
         variables("--between", p.BetweenVariables);
         variables("--within", p.WithinVariables);
+        if (p.WithinOrder != WithinSubjectsOrder::Random)
+            arguments.insert(arguments.end(), {"--order", WithinSubjectsOrderName(p.WithinOrder)});
         break;
     case DesignKind::LatinSquare: {
         arguments.insert(arguments.end(), {"--size", std::to_string(p.LatinSquareSize)});

@@ -2,19 +2,24 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QTemporaryFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
 
 #include "output/FixedLineWrap.h"
+#include "platform/qt/SaveFile.h"
 
 namespace vexmo {
 namespace {
@@ -117,14 +122,6 @@ int twipsToLayoutPixels(qint64 twips, qreal resolution)
     return int(std::floor(double(twips) * resolution / kTwipsPerInch));
 }
 
-QTextOption printTextOption(const QTextDocument& document)
-{
-    QTextOption option = document.defaultTextOption();
-    // Paper has no horizontal scroll bar: a word longer than the line is broken too.
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    return option;
-}
-
 // Lays a block out exactly as the box's plain-text layout does at `lineWidth`, but in a
 // layout of its own that is dropped after the block is printed: keeping the shaped
 // text of a whole large listing in the box's blocks would take gigabytes.
@@ -153,24 +150,186 @@ void layOutBlock(QTextLayout& layout, const QTextBlock& block, const QTextOption
     layout.endLayout();
 }
 
-// Ends a document begun on `painter` so that nothing of it is printed. A PDF printer
-// cannot abort; its half-written file is removed instead.
-void abandonDocument(QPainter& painter, QPrinter& printer)
-{
-    const bool aborted = printer.abort();
-    if (painter.isActive())
-        painter.end();
-    if (!aborted && printer.outputFormat() == QPrinter::PdfFormat &&
-        !printer.outputFileName().isEmpty())
-        QFile::remove(printer.outputFileName());
-}
-
 QString noRoomMessage()
 {
     return tr("The margins leave no room for the text on the page.");
 }
 
+// How the box's text falls on the pages: the same for counting them and for printing.
+struct PageLayout
+{
+    TextRect rect;
+    // The box's layout resolution; lines are laid out in its pixels.
+    qreal resolution = 0;
+    int lineWidth = 0;
+    // In printer pixels.
+    qreal lineSpacing = 0;
+    qint64 linesPerPage = 0;
+    QTextOption option;
+};
+
+std::optional<PageLayout> pageLayoutFor(QPrinter& printer, const QPlainTextEdit& box,
+                                        qint32 left, qint32 top, qint32 right, qint32 bottom,
+                                        QString* errorMessage)
+{
+    if (!printer.isValid()) {
+        fail(errorMessage, tr("No printer is available."));
+        return std::nullopt;
+    }
+    const Sheet sheet = measureSheet(printer);
+    const auto rect = textRectFor(sheet, left, top, right, bottom);
+    if (!rect) {
+        fail(errorMessage, tr("The print margins are out of range."));
+        return std::nullopt;
+    }
+    PageLayout page;
+    page.rect = *rect;
+    page.resolution = layoutResolution(box);
+    page.lineWidth = twipsToLayoutPixels(rect->width(), page.resolution);
+    // Lines break as on screen, but pages are counted in the printer font's own line
+    // spacing: at the printer's resolution a font can be hinted differently, or the
+    // family be another face, and the screen's spacing would overfill or waste a page.
+    page.lineSpacing = QFontMetricsF(box.document()->defaultFont(), &printer).lineSpacing();
+    const double pageHeight = double(rect->height()) * printer.resolution() / kTwipsPerInch;
+    page.linesPerPage =
+        page.lineSpacing > 0 ? qint64(std::floor(pageHeight / page.lineSpacing + 1e-9)) : 0;
+    // Refused before anything is printed: margins that leave no room for one line.
+    if (page.lineWidth < 1 || page.linesPerPage < 1) {
+        fail(errorMessage, noRoomMessage());
+        return std::nullopt;
+    }
+    page.option = box.document()->defaultTextOption();
+    // Paper has no horizontal scroll bar: a word longer than the line is broken too.
+    page.option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    page.option.setTabStopDistance(double(ListingPrinter::kTabStopTwips) * page.resolution /
+                                   kTwipsPerInch);
+    return page;
+}
+
+// Walks the box's lines in the order they are printed: `onNewPage()` before each page
+// after the first, `onLine(line, lineOnPage)` for each line. Either returning false
+// stops the walk, which then returns false.
+template <typename OnLine, typename OnNewPage>
+bool walkPages(const QPlainTextEdit& box, const PageLayout& page, OnLine onLine,
+               OnNewPage onNewPage)
+{
+    const QTextDocument& document = *box.document();
+    const QFont font = document.defaultFont();
+    const QPaintDevice* device = document.documentLayout()->paintDevice();
+    qint64 lineOnPage = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        // Only the empty line after the last line end holds no character: it never
+        // needs a page of its own.
+        const bool trailingEmptyLine = !block.next().isValid() && block.text().isEmpty();
+        QTextLayout layout(block.text(), font, device);
+        layOutBlock(layout, block, page.option, page.lineWidth);
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            if (lineOnPage == page.linesPerPage) {
+                if (trailingEmptyLine)
+                    break;
+                if (!onNewPage())
+                    return false;
+                lineOnPage = 0;
+            }
+            if (!onLine(layout.lineAt(i), lineOnPage))
+                return false;
+            ++lineOnPage;
+        }
+    }
+    return true;
+}
+
+// A PDF printer writes its file as it goes and cannot abort: a cancelled or failed
+// document would leave part of a file, in place of the one that was there. Its pages go
+// to a temporary file instead, which replaces the named file, as a saved file does,
+// only once the document is complete. Other printers are left as they are.
+class PdfFileGuard
+{
+public:
+    explicit PdfFileGuard(QPrinter& printer) : m_printer(printer) {}
+    ~PdfFileGuard() { restoreName(); }
+    PdfFileGuard(const PdfFileGuard&) = delete;
+    PdfFileGuard& operator=(const PdfFileGuard&) = delete;
+
+    // False, with the reason, when the named file cannot be written.
+    bool begin(QString* reason)
+    {
+        if (m_printer.outputFormat() != QPrinter::PdfFormat ||
+            m_printer.outputFileName().isEmpty())
+            return true;
+        m_target = m_printer.outputFileName();
+        m_file = std::make_unique<SaveFile>(m_target);
+        if (!m_file->open(QIODevice::WriteOnly)) {
+            *reason = m_file->errorString();
+            return false;
+        }
+        m_pages.setFileTemplate(QDir(QDir::tempPath()).filePath(QStringLiteral("vexmo-XXXXXX.pdf")));
+        if (!m_pages.open()) {
+            *reason = m_pages.errorString();
+            return false;
+        }
+        m_pages.close();
+        m_printer.setOutputFileName(m_pages.fileName());
+        m_redirected = true;
+        return true;
+    }
+
+    // The document is complete: it replaces the named file.
+    bool commit(QString* reason)
+    {
+        restoreName();
+        if (!m_file)
+            return true;
+        if (!m_pages.open()) {
+            *reason = m_pages.errorString();
+            return false;
+        }
+        constexpr qint64 kChunk = qint64(1) << 20;
+        while (!m_pages.atEnd()) {
+            const QByteArray chunk = m_pages.read(kChunk);
+            if (chunk.isEmpty() || m_file->write(chunk) != chunk.size()) {
+                *reason = chunk.isEmpty() ? m_pages.errorString() : m_file->errorString();
+                return false;
+            }
+        }
+        if (!m_file->commit()) {
+            *reason = m_file->errorString();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void restoreName()
+    {
+        if (m_redirected)
+            m_printer.setOutputFileName(m_target);
+        m_redirected = false;
+    }
+
+    QPrinter& m_printer;
+    QString m_target;
+    std::unique_ptr<SaveFile> m_file;
+    QTemporaryFile m_pages;
+    bool m_redirected = false;
+};
+
+// Ends a document begun on `painter` so that nothing of it is printed.
+void abandonDocument(QPainter& painter, QPrinter& printer)
+{
+    printer.abort();
+    if (painter.isActive())
+        painter.end();
+}
+
 } // namespace
+
+void ListingPrinter::setListingTabStops(QPlainTextEdit& box)
+{
+    box.setTabStopDistance(double(kTabStopTwips) * layoutResolution(box) / kTwipsPerInch);
+}
 
 std::optional<qint32> ListingPrinter::fitTextToPrinterWidth(QPlainTextEdit& box, qint32 left,
                                                             qint32 right, QString* errorMessage)
@@ -192,94 +351,136 @@ std::optional<qint32> ListingPrinter::fitTextToPrinterWidth(QPlainTextEdit& box,
         fail(errorMessage, noRoomMessage());
         return std::nullopt;
     }
+    setListingTabStops(box);
     FixedLineWrap::apply(box, pixels);
     return qint32(lineWidth);
 }
 
-bool ListingPrinter::printRichText(QPlainTextEdit& box, qint32 left, qint32 top, qint32 right,
-                                   qint32 bottom, QString* errorMessage)
+std::optional<qint64> ListingPrinter::countPages(const QPlainTextEdit& box, qint32 left,
+                                                 qint32 top, qint32 right, qint32 bottom,
+                                                 QString* errorMessage) const
 {
+    const auto page = pageLayoutFor(m_printer, box, left, top, right, bottom, errorMessage);
+    if (!page)
+        return std::nullopt;
+    qint64 pages = 1;
+    walkPages(
+        box, *page, [](const QTextLine&, qint64) { return true; },
+        [&pages] {
+            ++pages;
+            return true;
+        });
+    return pages;
+}
+
+bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint32 top,
+                                   qint32 right, qint32 bottom, QString* errorMessage,
+                                   const Progress& progress)
+{
+    m_cancelled = false;
     QPrinter& printer = m_printer;
-    if (!printer.isValid())
-        return fail(errorMessage, tr("No printer is available."));
-    const Sheet sheet = measureSheet(printer);
-    const auto rect = textRectFor(sheet, left, top, right, bottom);
-    if (!rect)
-        return fail(errorMessage, tr("The print margins are out of range."));
+    const auto page = pageLayoutFor(printer, box, left, top, right, bottom, errorMessage);
+    if (!page)
+        return false;
 
-    const QTextDocument& document = *box.document();
-    const qreal resolution = layoutResolution(box);
-    const int lineWidth = twipsToLayoutPixels(rect->width(), resolution);
-    const QFont font = document.defaultFont();
-    const QPaintDevice* device = document.documentLayout()->paintDevice();
-    // Lines break as on screen, but pages are counted in the printer font's own line
-    // spacing: at the printer's resolution a font can be hinted differently, or the
-    // family be another face, and the screen's spacing would overfill or waste a page.
-    const qreal lineSpacing = QFontMetricsF(font, &printer).lineSpacing();
-    const double pageHeight = double(rect->height()) * printer.resolution() / kTwipsPerInch;
-    const qint64 linesPerPage =
-        lineSpacing > 0 ? qint64(std::floor(pageHeight / lineSpacing + 1e-9)) : 0;
-    // Refused before anything is printed: margins that leave no room for one line.
-    if (lineWidth < 1 || linesPerPage < 1)
-        return fail(errorMessage, noRoomMessage());
-
+    const QString label = printerLabel(printer);
+    PdfFileGuard file(printer);
+    QString reason;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        return fail(errorMessage,
-                    tr("Printing on \"%1\" could not be started.").arg(printerLabel(printer)));
+    if (!file.begin(&reason) || !painter.begin(&printer)) {
+        QString message = tr("Printing on \"%1\" could not be started.").arg(label);
+        if (!reason.isEmpty())
+            message += u' ' + reason;
+        return fail(errorMessage, message);
     }
     // The lines are drawn as the box lays them out, scaled from its resolution to the
     // printer's, so paper and screen break every line at the same character.
-    const qreal scale = printer.resolution() / resolution;
+    const qreal scale = printer.resolution() / page->resolution;
     const qreal twipsToDevice = qreal(printer.resolution()) / kTwipsPerInch;
-    painter.translate(double(rect->left) * twipsToDevice, double(rect->top) * twipsToDevice);
+    painter.translate(double(page->rect.left) * twipsToDevice,
+                      double(page->rect.top) * twipsToDevice);
     painter.scale(scale, scale);
     painter.setPen(Qt::black);
 
-    const QTextOption option = printTextOption(document);
-    qint64 lineOnPage = 0;
-    int pageNumber = 1;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        if (!block.isVisible())
-            continue;
-        // Only the empty line after the last line end holds no character: it never
-        // needs a page of its own.
-        const bool trailingEmptyLine = !block.next().isValid() && block.text().isEmpty();
-        QTextLayout layout(block.text(), font, device);
-        layOutBlock(layout, block, option, lineWidth);
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            if (lineOnPage == linesPerPage) {
-                if (trailingEmptyLine)
-                    break;
-                if (!printer.newPage()) {
-                    abandonDocument(painter, printer);
-                    return fail(errorMessage, tr("The printer \"%1\" failed to start page %2.")
-                                                  .arg(printerLabel(printer))
-                                                  .arg(pageNumber + 1));
-                }
-                ++pageNumber;
-                lineOnPage = 0;
+    qint64 pageNumber = 1;
+    bool pageFailed = false;
+    const bool walked = walkPages(
+        box, *page,
+        [&](const QTextLine& line, qint64 lineOnPage) {
+            const qreal y = double(lineOnPage) * page->lineSpacing / scale;
+            line.draw(&painter, QPointF(-line.x(), y - line.y()));
+            return true;
+        },
+        [&] {
+            if (progress && !progress(pageNumber)) {
+                m_cancelled = true;
+                return false;
             }
-            const qreal top = double(lineOnPage) * lineSpacing / scale;
-            line.draw(&painter, QPointF(-line.x(), top - line.y()));
-            ++lineOnPage;
-        }
+            if (!printer.newPage()) {
+                pageFailed = true;
+                return false;
+            }
+            ++pageNumber;
+            return true;
+        });
+    if (walked && progress && !progress(pageNumber))
+        m_cancelled = true;
+    if (!walked || m_cancelled) {
+        abandonDocument(painter, printer);
+        if (m_cancelled)
+            return fail(errorMessage, tr("Printing was cancelled."));
+        Q_ASSERT(pageFailed);
+        return fail(errorMessage, tr("The printer \"%1\" failed to start page %2.")
+                                      .arg(label)
+                                      .arg(pageNumber + 1));
     }
-    if (!painter.end() || printer.printerState() == QPrinter::Error) {
-        return fail(
-            errorMessage,
-            tr("The printer \"%1\" failed to finish the document.").arg(printerLabel(printer)));
+    if (!painter.end() || printer.printerState() == QPrinter::Error || !file.commit(&reason)) {
+        QString message = tr("The printer \"%1\" failed to finish the document.").arg(label);
+        if (!reason.isEmpty())
+            message += u' ' + reason;
+        return fail(errorMessage, message);
     }
     return true;
 }
 
-bool ListingPrinter::printWithInchMargins(QPlainTextEdit& box, QString* errorMessage)
+bool ListingPrinter::printWithInchMargins(QPlainTextEdit& box, QString* errorMessage,
+                                          const Progress& progress)
 {
     if (!fitTextToPrinterWidth(box, kTwipsPerInch, kTwipsPerInch, errorMessage))
         return false;
     return printRichText(box, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch, kTwipsPerInch,
-                         errorMessage);
+                         errorMessage, progress);
+}
+
+QPageSize::PageSizeId ListingPaperSize(const QLocale& locale)
+{
+    // Where Letter is the paper in use.
+    static constexpr QLocale::Territory kLetterTerritories[] = {
+        QLocale::UnitedStates, QLocale::Canada,     QLocale::Mexico,      QLocale::Belize,
+        QLocale::Chile,        QLocale::Colombia,   QLocale::CostaRica,   QLocale::Guatemala,
+        QLocale::Nicaragua,    QLocale::Panama,     QLocale::PuertoRico,  QLocale::ElSalvador,
+        QLocale::Venezuela,    QLocale::Philippines,
+    };
+    if (locale.measurementSystem() == QLocale::ImperialUSSystem)
+        return QPageSize::Letter;
+    for (const QLocale::Territory territory : kLetterTerritories) {
+        if (locale.territory() == territory)
+            return QPageSize::Letter;
+    }
+    return QPageSize::A4;
+}
+
+bool WriteListingPdf(const QPlainTextEdit& view, const QString& fileName, QString* errorMessage)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setPageSize(QPageSize(ListingPaperSize(QLocale())));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setCreator(QCoreApplication::applicationName());
+    printer.setDocName(QFileInfo(fileName).completeBaseName());
+    constexpr qint32 inch = ListingPrinter::kTwipsPerInch;
+    return ListingPrinter(printer).printRichText(view, inch, inch, inch, inch, errorMessage);
 }
 
 } // namespace vexmo

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
+#include <QPageSize>
 #include <QString>
 #include <QtGlobal>
 
+class QLocale;
 class QPlainTextEdit;
 class QPrinter;
 
@@ -16,13 +19,24 @@ namespace vexmo {
 // by page, into the rectangle the margins leave on the sheet.
 //
 // Failures come back as a message for the user; nothing is printed then. Printing to
-// a QPrinter in PDF format is the same as printing to paper, which is how tests print.
+// a QPrinter in PDF format is the same as printing to paper, which is how tests print;
+// the named PDF file is written whole or not at all.
 class ListingPrinter
 {
 public:
     static constexpr qint32 kTwipsPerInch = 1440;
+    // The listing's tab stops, on screen and on paper: half an inch, 13 fields to a
+    // line of 6.5 inches.
+    static constexpr qint32 kTabStopTwips = 720;
+
+    // Told the number of pages printed so far, after each page; returns false to
+    // cancel the document.
+    using Progress = std::function<bool(qint64 pagesPrinted)>;
 
     explicit ListingPrinter(QPrinter& printer) : m_printer(printer) {}
+
+    // Gives `view` the listing's tab stops.
+    static void setListingTabStops(QPlainTextEdit& view);
 
     // Makes `view` break its lines, on screen and from now on for every text it holds,
     // at the width the printed lines have between the left and the right margin of a
@@ -32,20 +46,46 @@ public:
     std::optional<qint32> fitTextToPrinterWidth(QPlainTextEdit& view, qint32 left, qint32 right,
                                                 QString* errorMessage = nullptr);
 
+    // The number of pages printRichText prints with these margins, laid out by the same
+    // code; nothing is printed. On failure returns nothing and sets `errorMessage`.
+    std::optional<qint64> countPages(const QPlainTextEdit& view, qint32 left, qint32 top,
+                                     qint32 right, qint32 bottom,
+                                     QString* errorMessage = nullptr) const;
+
     // Prints the view's whole text as one document, the lines laid out as the view lays
     // them out at the width between the margins, as many lines on each page as fit
     // between the top and bottom margins. An empty view prints one empty page. On
     // failure (the printer cannot start, a page fails, or not even one line fits on a
-    // page) the document is aborted, `errorMessage` is set and false returned.
-    bool printRichText(QPlainTextEdit& view, qint32 left, qint32 top, qint32 right, qint32 bottom,
-                       QString* errorMessage = nullptr);
+    // page) or when `progress` cancels, the document is aborted, `errorMessage` is set
+    // and false returned; cancelled() then tells the two apart.
+    bool printRichText(const QPlainTextEdit& view, qint32 left, qint32 top, qint32 right,
+                       qint32 bottom, QString* errorMessage = nullptr,
+                       const Progress& progress = {});
 
     // The Print command once the print dialog has been accepted: fit the view to the
     // printer with one-inch margins, then print it with one-inch margins.
-    bool printWithInchMargins(QPlainTextEdit& view, QString* errorMessage = nullptr);
+    bool printWithInchMargins(QPlainTextEdit& view, QString* errorMessage = nullptr,
+                              const Progress& progress = {});
+
+    // Whether the last printRichText was cancelled by its progress.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     QPrinter& m_printer;
+    bool m_cancelled = false;
 };
+
+// The paper a listing is laid out on where no printer says otherwise: Letter where
+// the locale's paper is Letter (the United States, Canada and others of the
+// Americas, the Philippines), A4 everywhere else.
+QPageSize::PageSizeId ListingPaperSize(const QLocale& locale);
+
+// Writes the view's listing as the PDF document `fileName`: the printed layout (one-inch
+// margins, the listing's tab stops, lines broken where the printed lines break) on the
+// paper of the default locale. The file is written whole or not at all: on failure an
+// existing file stays as it was, `errorMessage` says why and false is returned. The
+// view's own layout on screen stays as it is.
+bool WriteListingPdf(const QPlainTextEdit& view, const QString& fileName,
+                     QString* errorMessage = nullptr);
 
 } // namespace vexmo

@@ -191,6 +191,7 @@ OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dial
     // Loading a listing clears the history, so undo never goes back past it.
     m_listingView->setUndoRedoEnabled(true);
     m_listingView->setFont(listingFont());
+    ListingPrinter::setListingTabStops(*m_listingView);
     m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop), twips(6075), twips(2835));
     setTabOrder(m_listingView, m_toolBar);
     // Tab is a character in the listing; Ctrl+Tab leaves it for the toolbar.

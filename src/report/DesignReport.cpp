@@ -42,15 +42,20 @@ const char* kindText(DesignKind kind)
     return "";
 }
 
-const char* orderText(WithinSubjectsOrder order)
+const char* orderText(WithinSubjectsOrder order, DesignKind kind)
 {
+    const bool split = kind == DesignKind::SplitPlot;
     switch (order) {
     case WithinSubjectsOrder::Random:
         return "random: an independent random order for every participant";
     case WithinSubjectsOrder::Latin:
-        return "latin: participant p takes row p of a randomized cyclic Latin square";
+        return split ? "latin: the k-th participant of each between condition takes row k of "
+                       "that condition's own randomized cyclic Latin square"
+                     : "latin: participant p takes row p of a randomized cyclic Latin square";
     case WithinSubjectsOrder::Balanced:
-        return "balanced: participant p takes row p of a randomized Williams square";
+        return split ? "balanced: the k-th participant of each between condition takes row k of "
+                       "that condition's own randomized Williams square"
+                     : "balanced: participant p takes row p of a randomized Williams square";
     }
     return "";
 }
@@ -179,7 +184,8 @@ void addOrderFigures(std::vector<DesignFigure>& figures, const GeneratedDesign& 
     const auto n = static_cast<std::int64_t>(orders.columns());
     const auto participants = static_cast<std::int64_t>(orders.rows());
     BinnedCounts positions(n, n);
-    const bool balanced = design.parameters.DesignType == DesignKind::WithinSubjects &&
+    // A split plot's balanced orders are balanced in every group, so in all of them too.
+    const bool balanced = design.parameters.DesignType != DesignKind::LatinSquare &&
                           design.parameters.WithinOrder == WithinSubjectsOrder::Balanced;
     std::optional<BinnedCounts> carryOver;
     if (balanced && n > 1)
@@ -307,6 +313,8 @@ std::vector<std::string> RegeneratingCommand(const DesignParameters& p, std::uin
         option("--participants", std::to_string(p.NumberOfParticipants));
         variables("--between", p.BetweenVariables);
         variables("--within", p.WithinVariables);
+        if (p.WithinOrder != WithinSubjectsOrder::Random)
+            option("--order", WithinSubjectsOrderName(p.WithinOrder));
         break;
     case DesignKind::LatinSquare:
         option("--size", std::to_string(p.LatinSquareSize));
@@ -355,7 +363,7 @@ ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingChe
         fields.emplace_back("Conditions", std::to_string(design.conditionCount()) +
                                               ", every participant going through all of them");
         fields.emplace_back("Participants", std::to_string(design.rowCount()));
-        fields.emplace_back("Order", orderText(p.WithinOrder));
+        fields.emplace_back("Order", orderText(p.WithinOrder, p.DesignType));
         break;
     case DesignKind::SplitPlot:
         addVariables(fields, p.BetweenVariables, "BV");
@@ -367,7 +375,7 @@ ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingChe
         fields.emplace_back("Participants", std::to_string(p.NumberOfParticipants) +
                                                 " per between condition, " +
                                                 std::to_string(design.rowCount()) + " in all");
-        fields.emplace_back("Order", orderText(WithinSubjectsOrder::Random));
+        fields.emplace_back("Order", orderText(p.WithinOrder, p.DesignType));
         break;
     case DesignKind::LatinSquare:
         fields.emplace_back("Size", std::to_string(p.LatinSquareSize));

@@ -44,7 +44,7 @@ class Design:
                  symbols=None, method=None, order=None):
         self.kind = kind
         self.method = method  # Latin square: None (cyclic by default), cyclic, uniform, balanced
-        self.order = order  # within subjects: None (random by default), random, latin, balanced
+        self.order = order  # within subjects, split plot: None (random by default), random, ...
         self.participants = participants
         self.variables = list(variables)
         self.between = list(between)
@@ -60,7 +60,7 @@ class Design:
     def square_rows(self):
         """Rows of the Latin square, or of the square the counterbalanced orders follow."""
         n = self.size if self.kind == "latin-square" else \
-            math.prod(levels for _, levels in self.variables)
+            math.prod(levels for _, levels in self.variables or self.within)
         return 2 * n if "balanced" in (self.method, self.order) and n % 2 == 1 else n
 
     def args(self, seed=None, fmt=None, output=None):
@@ -135,8 +135,9 @@ def check_carry_over(test, rows, n, times):
 
 
 def check_counterbalanced(test, design, orders, n):
-    """Participant p takes row p of the square, so the orders repeat with its rows, and
-    each complete block of rows is a (balanced) Latin square."""
+    """Participant p takes row p of the square (of a split plot: the p-th participant of a
+    group, of the group's square), so the orders repeat with its rows, and each complete
+    block of rows is a (balanced) Latin square."""
     rows = design.square_rows
     for p in range(rows, len(orders)):
         test.assertEqual(orders[p], orders[p - rows], "participant p + rows repeats row p")
@@ -218,7 +219,10 @@ def check_listing(test, design, data):
 
     between = [levels for _, levels in design.between]
     within = [levels for _, levels in design.within]
-    test.assertEqual(lines[0], " x ".join(map(str, between + within)) + " Split Plot Design")
+    orders_in = {"latin": " in Latin Square Orders",
+                 "balanced": " in Balanced Latin Square Orders"}.get(design.order, "")
+    test.assertEqual(lines[0], " x ".join(map(str, between + within)) +
+                     f" Split Plot Design{orders_in}")
     i = check_legend(test, lines, 3, [("BV", design.between), ("WV", design.within)])
     b, w, nb, nw = len(between), len(within), math.prod(between), math.prod(within)
     key = [condition_levels(within, c) for c in range(nw)]
@@ -240,6 +244,10 @@ def check_listing(test, design, data):
         orders.append([int(x) for x in cells[1 + b:]])
     for c in range(nb):
         test.assertEqual(assigned.count(condition_levels(between, c)), design.participants)
+        if design.order in ("latin", "balanced"):
+            group = condition_levels(between, c)
+            check_counterbalanced(test, design, [order for levels, order in zip(assigned, orders)
+                                                 if levels == group], nw)
     return {"levels": assigned, "conditions": key, "orders": orders}
 
 
@@ -285,6 +293,16 @@ DESIGNS = {
     "within, balanced orders, odd names": Design("within-subjects", 6,
                                                  [(ODD_NAMES[0], 2), (ODD_NAMES[2], 3)],
                                                  order="balanced"),
+    "split plot, random orders by name": Design("split-plot", 2, between=[("Group", 2)],
+                                                within=[("Time", 3)], order="random"),
+    "split plot, Latin orders, two blocks per group": Design(
+        "split-plot", 8, between=[("Group", 2)], within=[("Time", 2), ("Task", 2)],
+        order="latin"),
+    "split plot, balanced orders, odd": Design("split-plot", 6, between=[("Group", 2), ("Site", 2)],
+                                               within=[("Dose", 3)], order="balanced"),
+    "split plot, balanced orders, odd names": Design(
+        "split-plot", 4, between=[(ODD_NAMES[2], 2)], within=[(ODD_NAMES[0], 2), ("", 2)],
+        order="balanced"),
 }
 
 
@@ -346,7 +364,8 @@ class Golden(unittest.TestCase):
 
     def test_naming_the_default_method_or_order_changes_no_byte(self):
         for name, option, default in (("latin-square", "--method", "cyclic"),
-                                      ("within-subjects", "--order", "random")):
+                                      ("within-subjects", "--order", "random"),
+                                      ("split-plot", "--order", "random")):
             design = GOLDEN_CASES[name][0]
             for fmt, extension in ALL_FORMATS:
                 with self.subTest(f"{name} {option} {default} {fmt}"):
@@ -446,10 +465,18 @@ BAD_COMMAND_LINES = {
                                             r"--method is an option of latin-square"),
     "order of a Latin square": (LATIN + ["--order", "balanced"] + K, None, 2,
                                 r"not expected: .*--order.*; --order is an option of "
-                                r"within-subjects"),
-    "order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3", "--order",
-                                       "latin"] + K, None, 2,
-                              r"--order is an option of within-subjects"),
+                                r"within-subjects and split-plot"),
+    "order of a between-subjects design": (BETWEEN + ["--variable", "A=3", "--order", "latin"]
+                                           + K, None, 2,
+                                           r"--order is an option of within-subjects and "
+                                           r"split-plot"),
+    "unknown order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3", "--order",
+                                               "latn"] + K, None, 2,
+                                      r'--order "latn": the order must be random, latin or '
+                                      r'balanced; did you mean latin\?'),
+    "repeated order of a split plot": (SPLIT + ["--between", "G=2", "--within", "T=3",
+                                                "--order", "latin", "--order", "latin"] + K,
+                                       None, 2, r"--order is given 2 times"),
     "unknown order": (WITHIN + ["--variable", "A=3", "--order", "williams"] + K, None, 2,
                       r'--order "williams": the order must be random, latin or balanced'),
     "repeated order": (WITHIN + ["--variable", "A=3", "--order", "latin", "--order", "latin"] +
@@ -936,6 +963,8 @@ CHECKED_DESIGNS = dict(DESIGNS, **{
     "within, Latin orders in part": Design("within-subjects", 7, [("A", 3)], order="latin"),
     "within, balanced orders in part": Design("within-subjects", 9, [("A", 3)],
                                               order="balanced"),
+    "split plot, Latin orders in part": Design("split-plot", 5, between=[("G", 3)],
+                                               within=[("A", 2), ("B", 2)], order="latin"),
     "Latin square 500, uniform": Design("latin-square", size=500, method="uniform"),
     "Latin square 499, balanced": Design("latin-square", size=499, method="balanced"),
 })
@@ -1081,6 +1110,18 @@ class Warning(unittest.TestCase):
             "balanced even, 8 of 4": (Design("within-subjects", 8, [("A", 4)],
                                              order="balanced"), None),
             "random, 7 of 3": (Design("within-subjects", 7, [("A", 3)]), None),
+            # A split plot counts the participants of each between condition.
+            "split plot Latin, 4 per group of 3": (
+                Design("split-plot", 4, between=[("G", 3)], within=[("A", 3)], order="latin"), 3),
+            "split plot balanced odd, 1 per group of 6": (
+                Design("split-plot", 1, between=[("G", 2)], within=[("A", 3)],
+                       order="balanced"), 6),
+            "split plot Latin, 6 per group of 3": (
+                Design("split-plot", 6, between=[("G", 2)], within=[("A", 3)], order="latin"),
+                None),
+            "split plot balanced even, 8 per group of 4": (
+                Design("split-plot", 8, between=[("G", 2), ("H", 2)],
+                       within=[("A", 2), ("B", 2)], order="balanced"), None),
         }
         for name, (design, rows) in cases.items():
             for fmt in ("listing", "json"):
@@ -1090,15 +1131,17 @@ class Warning(unittest.TestCase):
                     if fmt == "listing":
                         check_listing(self, design, out)
                     else:
+                        groups = math.prod(levels for _, levels in design.between)
                         self.assertEqual(len(json.loads(out)["design"]["participants"]),
-                                         design.participants)
+                                         design.participants * groups)
                     if rows is None:
                         self.assertEqual(err, b"")
                         continue
                     message = err.decode()
                     self.assertEqual(message.count("\n"), 1, message)
-                    counted = ("1 participant is" if design.participants == 1
-                               else f"{design.participants} participants are")
+                    each = " per between condition" if design.kind == "split-plot" else ""
+                    counted = (f"1 participant{each} is" if design.participants == 1
+                               else f"{design.participants} participants{each} are")
                     self.assertRegex(message, rf"^vexmo-cli: warning: {counted} "
                                               rf"not a multiple of {rows}\b.*"
                                               r"counterbalanced only in part\n$")
@@ -1113,6 +1156,80 @@ class Warning(unittest.TestCase):
                                            r".* --output design.txt\n$")
             with open(os.path.join(folder, "design.txt"), "rb") as written:
                 check_listing(self, design, written.read())
+
+
+class SplitPlotOrders(unittest.TestCase):
+    """A split plot in counterbalanced orders: checked, recorded in JSON and its report,
+    and made again byte for byte from the command line vexmo-cli gives for it."""
+
+    DESIGN = Design("split-plot", 6, between=[("Group", 2)], within=[("Drug", 3)],
+                    order="balanced")
+
+    def test_the_listing_checks_and_its_command_makes_it_again(self):
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            status, out, err = run(self.DESIGN.args(output="split.txt"), cwd=first)
+            self.assertEqual((status, out), (0, b""))
+            provenance = re.fullmatch(r"seed: \d+\ncommand: (vexmo-cli .*)\n", err.decode())
+            self.assertIsNotNone(provenance, err)
+            with open(os.path.join(first, "split.txt"), "rb") as written:
+                listing = written.read()
+            check_listing(self, self.DESIGN, listing)
+
+            status, report, err = run(["check", os.path.join(first, "split.txt")])
+            self.assertEqual((status, err), (0, b""), report)
+            self.assertTrue(report.decode().startswith(
+                "2 x 3 Split Plot Design in Balanced Latin Square Orders: a split-plot design in "
+                "balanced Latin square orders\n"), report)
+            self.assertIn("immediately follows every other twice in the one complete block of 6 "
+                          "participants in every between-subject group", report.decode())
+
+            command = shlex.split(provenance.group(1))
+            self.assertEqual(command[command.index("--order") + 1], "balanced")
+            status, out, _ = run(command[1:], cwd=second)
+            self.assertEqual((status, out), (0, b""))
+            with open(os.path.join(second, "split.txt"), "rb") as again:
+                self.assertEqual(again.read(), listing)
+
+    def test_json_records_the_order_and_checks_like_the_listing(self):
+        status, listing, _ = run(self.DESIGN.args(seed=9))
+        self.assertEqual(status, 0)
+        status, out, _ = run(self.DESIGN.args(seed=9, fmt="json"))
+        self.assertEqual(status, 0)
+        document = json.loads(out)
+        self.assertEqual(document["parameters"]["order"], "balanced")
+        self.assertEqual(document["title"], listing.decode().split("\r\n")[0])
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "split.json")
+            with open(path, "wb") as written:
+                written.write(out)
+            status, report, err = run(["check", path])
+            self.assertEqual((status, err), (0, b""), report)
+            self.assertIn("in every between-subject group", report.decode())
+            # The first participants of the two groups exchange their orders: every group
+            # still holds permutations, but no longer the rows of one square.
+            participants = document["design"]["participants"]
+            first = {tuple(p["levels"]): p for p in reversed(participants)}
+            one, two = first[(1,)], first[(2,)]
+            self.assertNotEqual(one["order"], two["order"], "seed 9 draws two other squares")
+            one["order"], two["order"] = two["order"], one["order"]
+            with open(path, "w", encoding="utf-8") as written:
+                json.dump(document, written)
+            status, report, _ = run(["check", path])
+            self.assertEqual(status, 1, report)
+            self.assertRegex(report.decode(), r"more than (once|twice) among participants 1 to 6 "
+                                              r"of the group BV1\([12]\)")
+
+            # The report made from the document names the order and the command with it.
+            kept = os.path.join(folder, "kept.json")
+            with open(kept, "wb") as written:
+                written.write(out)
+            status, _, err = run(["report", "--from", kept, "--output",
+                                  os.path.join(folder, "report.html")])
+            self.assertEqual(status, 0, err)
+            with open(os.path.join(folder, "report.html"), encoding="utf-8") as page:
+                html = page.read()
+            self.assertIn("own randomized Williams square", html)
+            self.assertIn("--order balanced", html)
 
 
 class Help(unittest.TestCase):
@@ -1163,7 +1280,8 @@ class Help(unittest.TestCase):
 
     def test_help_says_when_to_use_each_method_and_order(self):
         for kind, option, names in (("latin-square", "--method", ("cyclic", "uniform", "balanced")),
-                                    ("within-subjects", "--order", ("random", "latin", "balanced"))):
+                                    ("within-subjects", "--order", ("random", "latin", "balanced")),
+                                    ("split-plot", "--order", ("random", "latin", "balanced"))):
             text = run([kind, "--help"])[1].decode()
             with self.subTest(kind):
                 self.assertIn(f"{option} {'|'.join(names)}", text)

@@ -51,6 +51,21 @@ def cases():
     yield "split largest", ["split-plot", "--participants", "100", "--between", "G=2", "--between", "H=2",
                             "--between", "I=2", "--within", "A=10", "--within", "B=10", "--within", "C=7",
                             "--within", "D=7", "--within", "E=2"], SEEDS[1:2], all_formats
+    for order in ("latin", "balanced"):
+        extra = ["--order", order]
+        yield f"split small {order}", ["split-plot", "--participants", "5", "--between", "Group=2",
+                                       "--within", "Time=2", "--within", "Task=2"] + extra, \
+            SEEDS, all_formats
+        yield f"split complete {order}", ["split-plot", "--participants", "12", "--between", "Group=2",
+                                          "--between", "Site=3", "--within", "Dose=3"] + extra, \
+            SEEDS[:2], all_formats
+        yield f"split odd names {order}", ["split-plot", "--participants", "2", "--between", "Task type=3",
+                                           "--between", "=2", "--within", "Lärm=2",
+                                           "--within", 'say "hi", then=3'] + extra, SEEDS[:2], all_formats
+        yield f"split largest {order}", ["split-plot", "--participants", "100", "--between", "G=2",
+                                         "--between", "H=2", "--between", "I=2", "--within", "A=10",
+                                         "--within", "B=10", "--within", "C=7", "--within", "D=7",
+                                         "--within", "E=2"] + extra, SEEDS[1:2], all_formats
     for size, symbols in (("2", None), ("5", None), ("26", "letters"), ("26", "numbers"), ("27", None),
                           ("500", None)):
         for method in (None, "uniform", "balanced"):

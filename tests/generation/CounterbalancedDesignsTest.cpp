@@ -367,3 +367,170 @@ TEST(CounterbalancedDesigns, RefusesWhatTheWizardCouldNotProduce)
         EXPECT_EQ(host.started, 0);
     }
 }
+
+namespace {
+
+// Each between condition's participants (rows, in listing order), the conditions
+// numbered as in the key: the first variable changing slowest.
+std::vector<std::vector<std::size_t>> groupMembers(const GeneratedDesign& design)
+{
+    const std::vector<DesignVariable>& variables = design.parameters.BetweenVariables;
+    std::vector<std::vector<std::size_t>> members(
+        static_cast<std::size_t>(design.parameters.NumberOfBetweenConditions()));
+    for (std::size_t row = 0; row < design.groupLevels.rows(); ++row) {
+        std::size_t group = 0;
+        for (std::size_t v = 0; v < variables.size(); ++v)
+            group = group * static_cast<std::size_t>(variables[v].levels) +
+                    (design.groupLevels(row, v) - 1u);
+        members[group].push_back(row);
+    }
+    return members;
+}
+
+} // namespace
+
+TEST(CounterbalancedDesigns, SplitPlotGroupsEachRunThroughASquareOfTheirOwn)
+{
+    struct Case
+    {
+        WithinSubjectsOrder order;
+        std::vector<int> between;
+        std::vector<int> within;
+        int perGroup;
+    };
+    const std::vector<Case> cases{
+        {WithinSubjectsOrder::Latin, {2}, {2, 2}, 8},       // 4 rows, two blocks per group
+        {WithinSubjectsOrder::Balanced, {2, 2}, {3}, 6},    // odd: 6 rows, one block
+        {WithinSubjectsOrder::Balanced, {3}, {2, 2}, 12},   // even: 4 rows, three blocks
+        {WithinSubjectsOrder::Latin, {2}, {5}, 7},          // one block and part of one
+        {WithinSubjectsOrder::Balanced, {2, 3}, {2, 3}, 5}, // part of a block only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(WithinSubjectsOrderName(c.order)) + ", " +
+                     std::to_string(c.perGroup) + " per group");
+        DesignParameters p = vexmo::test::splitPlotDesign(c.perGroup, c.between, c.within);
+        p.WithinOrder = c.order;
+        ListingCapture host;
+        SeededRandomSource random(21);
+        const GeneratedDesign design = GenerateDesignData(p, random, host);
+        EXPECT_EQ(design.title,
+                  DesignTitle(vexmo::test::splitPlotDesign(c.perGroup, c.between, c.within)) +
+                      std::string(WithinSubjectsOrderSuffix(c.order)));
+
+        // The between half is the one random orders have, from the same seed.
+        DesignParameters plain = p;
+        plain.WithinOrder = WithinSubjectsOrder::Random;
+        SeededRandomSource same(21);
+        const GeneratedDesign reference = GenerateDesignData(plain, same, host);
+        ASSERT_EQ(design.groupLevels.rows(), reference.groupLevels.rows());
+        for (std::size_t row = 0; row < design.groupLevels.rows(); ++row)
+            for (std::size_t v = 0; v < c.between.size(); ++v)
+                EXPECT_EQ(design.groupLevels(row, v), reference.groupLevels(row, v));
+
+        // Replayed: the draws of that assignment (a between-subjects design of the same
+        // variables), then one square per between condition in the conditions' order.
+        SeededRandomSource replay(21);
+        GenerateDesignData(vexmo::test::betweenDesign(c.perGroup, c.between), replay, host);
+        const auto method = c.order == WithinSubjectsOrder::Latin
+                                ? CounterbalancingMethod::Latin
+                                : CounterbalancingMethod::Balanced;
+        const std::int64_t n = p.NumberOfWithinConditions();
+        const auto members = groupMembers(design);
+        Yield yield;
+        std::vector<std::uint16_t> expected(static_cast<std::size_t>(n));
+        for (const auto& group : members) {
+            ASSERT_EQ(group.size(), static_cast<std::size_t>(c.perGroup));
+            const CounterbalancedOrders square(method, n, replay, yield);
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                square.orderOf(static_cast<std::int64_t>(k), expected.data());
+                for (std::size_t j = 0; j < expected.size(); ++j)
+                    ASSERT_EQ(design.orders(group[k], j), expected[j])
+                        << "participant " << group[k] + 1 << ", position " << j + 1;
+            }
+        }
+        EXPECT_EQ(random.nextUniform(), replay.nextUniform()) << "both drew as many numbers";
+
+        // Whatever the squares: in each group's blocks of `rows` participants no
+        // condition takes a position, or (balanced) follows another, more than rows / n
+        // times; so a complete block gives each exactly that often.
+        const std::int64_t rows = RowsForCompleteCounterbalancing(method, n);
+        const auto limit = rows / n;
+        for (const auto& group : members) {
+            for (std::size_t start = 0; start < group.size(); start += rows) {
+                std::vector<int> positions(static_cast<std::size_t>(n * n));
+                std::vector<int> pairs(static_cast<std::size_t>(n * n));
+                const std::size_t end = std::min(group.size(), start + rows);
+                for (std::size_t k = start; k < end; ++k) {
+                    const std::uint16_t* order = design.orders.row(group[k]);
+                    for (std::int64_t j = 0; j < n; ++j) {
+                        ++positions[static_cast<std::size_t>(j * n + order[j] - 1)];
+                        if (j > 0)
+                            ++pairs[static_cast<std::size_t>((order[j - 1] - 1) * n + order[j] -
+                                                             1)];
+                    }
+                }
+                const bool complete = end - start == static_cast<std::size_t>(rows);
+                for (const int count : positions) {
+                    EXPECT_LE(count, limit);
+                    if (complete) {
+                        EXPECT_EQ(count, limit);
+                    }
+                }
+                if (c.order != WithinSubjectsOrder::Balanced)
+                    continue;
+                for (std::int64_t a = 0; a < n; ++a)
+                    for (std::int64_t b = 0; b < n; ++b) {
+                        const int count = pairs[static_cast<std::size_t>(a * n + b)];
+                        EXPECT_LE(count, a == b ? 0 : limit);
+                        if (complete && a != b) {
+                            EXPECT_EQ(count, limit) << a + 1 << " before " << b + 1;
+                        }
+                    }
+            }
+        }
+    }
+}
+
+TEST(CounterbalancedDesigns, SplitPlotWarnsOnTheParticipantsPerBetweenCondition)
+{
+    struct Case
+    {
+        std::vector<int> within;
+        int perGroup;
+        WithinSubjectsOrder order;
+        const char* warning; // nullptr: none
+    };
+    const std::vector<Case> cases{
+        {{2, 2}, 8, WithinSubjectsOrder::Latin, nullptr},
+        {{3}, 12, WithinSubjectsOrder::Balanced, nullptr},
+        // 4 per group make a multiple of 3 within conditions nowhere, whatever the 12 in all.
+        {{3},
+         4,
+         WithinSubjectsOrder::Latin,
+         "warning: 4 participants per between condition are not a multiple of 3, the 3 orders "
+         "that complete counterbalancing of 3 within conditions takes; the orders are "
+         "counterbalanced only in part"},
+        {{3},
+         3,
+         WithinSubjectsOrder::Balanced,
+         "warning: 3 participants per between condition are not a multiple of 6, the 6 orders "
+         "that complete counterbalancing of 3 within conditions takes; the orders are "
+         "counterbalanced only in part"},
+        {{2, 2},
+         1,
+         WithinSubjectsOrder::Latin,
+         "warning: 1 participant per between condition is not a multiple of 4, the 4 orders "
+         "that complete counterbalancing of 4 within conditions takes; the orders are "
+         "counterbalanced only in part"},
+        {{2, 2}, 3, WithinSubjectsOrder::Random, nullptr},
+    };
+    for (const Case& c : cases) {
+        DesignParameters p = vexmo::test::splitPlotDesign(c.perGroup, {3}, c.within);
+        p.WithinOrder = c.order;
+        const auto warning = CounterbalancingWarning(p);
+        ASSERT_EQ(warning.has_value(), c.warning != nullptr) << c.perGroup;
+        if (warning) {
+            EXPECT_EQ(*warning, c.warning);
+        }
+    }
+}

@@ -163,6 +163,18 @@ std::vector<Generated> everyDesign()
              return GenerateListing(p, r);
          },
          DesignKind::SplitPlot},
+        {"SplitPlotLatinIncompleteBlock",
+         [](RandomSource& r) {
+             auto p = splitPlot({{"Group", 3}}, {{"Time", 5}}, 7);
+             return orderedListing(p, WithinSubjectsOrder::Latin, r);
+         },
+         DesignKind::SplitPlot},
+        {"SplitPlotBalancedOdd",
+         [](RandomSource& r) {
+             auto p = splitPlot({{"Group", 2}, {"Site", 2}}, {{"Time", 3}}, 12);
+             return orderedListing(p, WithinSubjectsOrder::Balanced, r);
+         },
+         DesignKind::SplitPlot},
         {"CyclicLetters",
          [](RandomSource& r) {
              auto p = square(26, 0);
@@ -521,6 +533,8 @@ TEST(ListingCheck, ReadsTheListingIntoTheDesignItShows)
     designs.back().WithinOrder = WithinSubjectsOrder::Balanced;
     designs.push_back(square(5, 1));
     designs.back().SquareMethod = LatinSquareMethod::Balanced;
+    designs.push_back(splitPlot({{"Group", 2}}, {{"Drug", 3}}, 6));
+    designs.back().WithinOrder = WithinSubjectsOrder::Latin;
     for (const DesignParameters& p : designs) {
         SeededRandomSource random(31);
         ListingCapture host;
@@ -541,4 +555,59 @@ TEST(ListingCheck, ReadsTheListingIntoTheDesignItShows)
             EXPECT_EQ(fromListing.text(), fromGenerator.text()) << static_cast<int>(format);
         }
     }
+}
+
+// A split plot's counterbalanced orders are checked group by group: the groups' squares
+// differ, so only the rows within one group make a block.
+TEST(ListingCheck, SplitPlotOrdersBalanceInEveryGroup)
+{
+    auto p = splitPlot({{"Group", 2}}, {{"Time", 4}}, 8); // key on line 7, data 8 to 23
+    SeededRandomSource random(12);
+    const std::string listing = orderedListing(p, WithinSubjectsOrder::Balanced, random);
+    const ListingCheckResult holds = CheckListing(listing);
+    ASSERT_EQ(holds.verdict, Verdict::Holds) << holds.report();
+    EXPECT_EQ(holds.kindName, "split-plot design in balanced Latin square orders");
+    EXPECT_NE(holds.report().find("immediately follows every other once in each of the 2 "
+                                  "complete blocks of 4 participants in every between-subject "
+                                  "group"),
+              std::string::npos)
+        << holds.report();
+    ASSERT_TRUE(holds.design.has_value());
+    EXPECT_EQ(holds.design->parameters.WithinOrder, WithinSubjectsOrder::Balanced);
+
+    // The first participants of the two groups exchange their orders: still two groups
+    // of eight, but each group's first block now holds a row of the other's square.
+    auto lines = split(listing);
+    const std::size_t first = 8;
+    std::vector<std::size_t> ofGroup[2];
+    // "number,\tgroup,\torder ...": the order starts after the second field.
+    const auto orderAt = [&](std::size_t i) {
+        return lines[i].find(",\t", lines[i].find(",\t") + 2);
+    };
+    for (std::size_t i = first - 1; i < first - 1 + 16; ++i) {
+        const std::string group = lines[i].substr(lines[i].find(",\t") + 2, 1);
+        ASSERT_TRUE(group == "1" || group == "2") << lines[i];
+        ofGroup[group == "1" ? 0 : 1].push_back(i);
+    }
+    ASSERT_EQ(ofGroup[0].size(), 8u);
+    ASSERT_EQ(ofGroup[1].size(), 8u);
+    const std::size_t a = ofGroup[0][0];
+    const std::size_t b = ofGroup[1][0];
+    const std::string orderA = lines[a].substr(orderAt(a));
+    const std::string orderB = lines[b].substr(orderAt(b));
+    lines[a] = lines[a].substr(0, orderAt(a)) + orderB;
+    lines[b] = lines[b].substr(0, orderAt(b)) + orderA;
+    const ListingCheckResult swapped = CheckListing(join(lines));
+    // Random squares may happen to share a row; seed 12 gives two that do not.
+    ASSERT_EQ(swapped.verdict, Verdict::Fault) << swapped.report();
+    EXPECT_NE(swapped.fault.find("of the group BV1(1)"), std::string::npos) << swapped.fault;
+    EXPECT_NE(swapped.fault.find("among participants 1 to 4"), std::string::npos) << swapped.fault;
+    EXPECT_GE(swapped.faultLine, a + 1);
+
+    // Without the title's ending the same text is a split plot in random orders.
+    auto plain = split(listing);
+    plain[0] = plain[0].substr(0, plain[0].find(" in Balanced"));
+    const ListingCheckResult unordered = CheckListing(join(plain));
+    ASSERT_EQ(unordered.verdict, Verdict::Holds) << unordered.report();
+    EXPECT_EQ(unordered.kindName, "split-plot design");
 }

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPlainTextDocumentLayout>
@@ -131,6 +134,11 @@ private slots:
     void finalLineEndNeedsNoPage();
     void failuresAreReportedAndPrintNothing_data();
     void failuresAreReportedAndPrintNothing();
+    void paperFollowsTheLocale_data();
+    void paperFollowsTheLocale();
+    void pdfDocumentHoldsEveryLineInsideTheMargins_data();
+    void pdfDocumentHoldsEveryLineInsideTheMargins();
+    void pdfDocumentThatFailsLeavesTheFileAsItWas();
 
 private:
     QTemporaryDir m_folder;
@@ -373,6 +381,126 @@ void ListingPrinterTest::failuresAreReportedAndPrintNothing()
     QVERIFY(!ListingPrinter(*printer).printRichText(*box, left, top, right, bottom, &error));
     QVERIFY2(error.contains(message), qPrintable(error));
     QVERIFY(!QFileInfo::exists(path));
+}
+
+void ListingPrinterTest::paperFollowsTheLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("paper");
+    QTest::addRow("en_US") << "en_US" << int(QPageSize::Letter);
+    QTest::addRow("en_CA") << "en_CA" << int(QPageSize::Letter);
+    QTest::addRow("fr_CA") << "fr_CA" << int(QPageSize::Letter);
+    QTest::addRow("es_MX") << "es_MX" << int(QPageSize::Letter);
+    QTest::addRow("en_GB") << "en_GB" << int(QPageSize::A4);
+    QTest::addRow("de_DE") << "de_DE" << int(QPageSize::A4);
+    QTest::addRow("C") << "C" << int(QPageSize::A4);
+}
+
+void ListingPrinterTest::paperFollowsTheLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, paper);
+    QCOMPARE(int(ListingPaperSize(QLocale(locale))), paper);
+}
+
+void ListingPrinterTest::pdfDocumentHoldsEveryLineInsideTheMargins_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<double>("sheetWidth");
+    QTest::addColumn<double>("sheetHeight");
+    QTest::addRow("Letter in the United States") << "en_US" << 612.0 << 792.0;
+    QTest::addRow("A4 in Germany") << "de_DE" << 595.0 << 842.0;
+}
+
+void ListingPrinterTest::pdfDocumentHoldsEveryLineInsideTheMargins()
+{
+    QFETCH(QString, locale);
+    QFETCH(double, sheetWidth);
+    QFETCH(double, sheetHeight);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    // Long data lines over more than one page.
+    const QString listing = withinListing(60, 10, 10);
+    auto box = makeBox(listing);
+    const QString path = m_folder.filePath(QStringLiteral("listing-%1.pdf").arg(locale));
+    QString error;
+    const bool written = WriteListingPdf(*box, path, &error);
+    QLocale::setDefault(before);
+    QVERIFY2(written, qPrintable(error));
+
+    QList<PdfReader::Page> sheets;
+    const QList<PdfReader::Word> words = PdfReader::words(path, &sheets);
+    QVERIFY(sheets.size() > 1);
+    // Every word of the listing once and in order, and every listing line starting a
+    // printed line of its own.
+    QStringList printed;
+    QStringList lineStarts;
+    for (const QStringList& line : PdfReader::lines(words)) {
+        printed << line;
+        lineStarts << line.first();
+    }
+    QStringList expected;
+    qsizetype searchFrom = 0;
+    for (const QString& line : listing.split(QStringLiteral("\r\n"))) {
+        const QStringList lineWords =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (lineWords.isEmpty())
+            continue;
+        expected << lineWords;
+        const qsizetype at = lineStarts.indexOf(lineWords.first(), searchFrom);
+        QVERIFY2(at >= 0, qPrintable(line.left(40)));
+        searchFrom = at + 1;
+    }
+    QCOMPARE(printed, expected);
+    const double tolerance = 0.5;
+    for (const auto& word : words) {
+        const auto& sheet = sheets[word.page - 1];
+        QVERIFY(std::abs(sheet.width - sheetWidth) < 1 && std::abs(sheet.height - sheetHeight) < 1);
+        QVERIFY2(word.xMin >= kPointsPerInch - tolerance &&
+                     word.xMax <= sheet.width - kPointsPerInch + tolerance &&
+                     word.yMin >= kPointsPerInch - tolerance &&
+                     word.yMax <= sheet.height - kPointsPerInch + tolerance,
+                 qPrintable(word.text));
+    }
+    // The view on screen is as it was.
+    QCOMPARE(FixedLineWrap::lineWidthOf(*box), 0);
+}
+
+void ListingPrinterTest::pdfDocumentThatFailsLeavesTheFileAsItWas()
+{
+    QTemporaryDir folder;
+    auto box = makeBox(withinListing(40, 10, 10));
+    QString error;
+    const QString missing = folder.filePath(QStringLiteral("nowhere/listing.pdf"));
+    QVERIFY(!WriteListingPdf(*box, missing, &error));
+    QVERIFY2(error.contains(QStringLiteral("could not be started")), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(missing));
+
+    // Cancelled after the first page: the file that was there keeps its bytes, and no
+    // part of the document is left beside it.
+    const QString kept = folder.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mine");
+    }
+    auto printer = pdfPrinter(kept, QPageSize::Letter);
+    ListingPrinter listingPrinter(*printer);
+    QList<qint64> reported;
+    const auto cancelAfterFirstPage = [&reported](qint64 pages) {
+        reported << pages;
+        return pages < 1;
+    };
+    QCOMPARE(listingPrinter.countPages(*box, 1440, 1440, 1440, 1440).value_or(0) > 2, true);
+    QVERIFY(!listingPrinter.printWithInchMargins(*box, &error, cancelAfterFirstPage));
+    QVERIFY(listingPrinter.cancelled());
+    QCOMPARE(reported, QList<qint64>{1});
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("mine"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+    QCOMPARE(printer->outputFileName(), kept);
 }
 
 QTEST_MAIN(ListingPrinterTest)
