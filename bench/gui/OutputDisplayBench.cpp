@@ -59,6 +59,15 @@ public:
         printer.setPageSize(QPageSize(QPageSize::Letter));
         return true;
     }
+    bool printerIsSetUp() override { return true; }
+    std::unique_ptr<Progress> showProgress(QWidget*, const QString&, const QString&, int) override
+    {
+        struct Unseen final : Progress
+        {
+            bool setProgress(int) override { return true; }
+        };
+        return std::make_unique<Unseen>();
+    }
 
     QString pdfFile;
     QString saveFile;

@@ -79,6 +79,19 @@ void BM_FitToOtherPaperAndRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FitToOtherPaperAndRepaint)->Unit(benchmark::kMillisecond);
 
+// What Print does before it asks about a long listing: lay every line out on pages.
+void BM_CountPagesOfLargestListing(benchmark::State& state)
+{
+    LargeBox& large = largeBox();
+    qint64 pages = 0;
+    for (auto _ : state)
+        pages = vexmo::ListingPrinter(large.letter)
+                    .countPages(large.box, 1440, 1440, 1440, 1440)
+                    .value_or(0);
+    state.counters["pages"] = double(pages);
+}
+BENCHMARK(BM_CountPagesOfLargestListing)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 void BM_ResizeWindowAndRepaint(benchmark::State& state)
 {
     LargeBox& large = largeBox();

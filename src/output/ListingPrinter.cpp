@@ -1,5 +1,6 @@
 #include "output/ListingPrinter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QTemporaryFile>
 #include <QTextBlock>
@@ -206,18 +208,21 @@ std::optional<PageLayout> pageLayoutFor(QPrinter& printer, const QPlainTextEdit&
     return page;
 }
 
-// Walks the box's lines in the order they are printed: `onNewPage()` before each page
-// after the first, `onLine(line, lineOnPage)` for each line. Either returning false
-// stops the walk, which then returns false.
-template <typename OnLine, typename OnNewPage>
-bool walkPages(const QPlainTextEdit& box, const PageLayout& page, OnLine onLine,
-               OnNewPage onNewPage)
+// Walks the box's lines in the order they are printed: `onBlock(blocksDone)` before each
+// block, `onNewPage()` before each page after the first, `onLine(line, lineOnPage)` for
+// each line. Any of them returning false stops the walk, which then returns false.
+template <typename OnBlock, typename OnLine, typename OnNewPage>
+bool walkPages(const QPlainTextEdit& box, const PageLayout& page, OnBlock onBlock,
+               OnLine onLine, OnNewPage onNewPage)
 {
     const QTextDocument& document = *box.document();
     const QFont font = document.defaultFont();
     const QPaintDevice* device = document.documentLayout()->paintDevice();
     qint64 lineOnPage = 0;
+    qint64 blocksDone = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!onBlock(blocksDone++))
+            return false;
         if (!block.isVisible())
             continue;
         // Only the empty line after the last line end holds no character: it never
@@ -276,6 +281,9 @@ public:
         return true;
     }
 
+    // Whether the pages go to a file that is dropped unless committed.
+    bool guards() const { return m_file != nullptr; }
+
     // The document is complete: it replaces the named file.
     bool commit(QString* reason)
     {
@@ -316,12 +324,39 @@ private:
     bool m_redirected = false;
 };
 
-// Ends a document begun on `painter` so that nothing of it is printed.
-void abandonDocument(QPainter& painter, QPrinter& printer)
+// The whole listing is printed, whatever choice of pages a dialog left on the printer:
+// the application's page range, and the page ranges and odd or even pages that Qt's
+// dialog hands to the print server as options of its print engine.
+void printEveryPage(QPrinter& printer)
 {
-    printer.abort();
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setFromTo(0, 0);
+    // The key under which Qt's engines keep the print server's options, as a list of
+    // names and values.
+    constexpr auto kServerOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+    QPrintEngine* engine = printer.printEngine();
+    const QVariant value = engine ? engine->property(kServerOptions) : QVariant();
+    if (!value.isValid())
+        return;
+    const QStringList options = value.toStringList();
+    QStringList kept;
+    for (qsizetype i = 0; i + 1 < options.size(); i += 2) {
+        if (options[i] != u"page-ranges" && options[i] != u"page-set")
+            kept << options[i] << options[i + 1];
+    }
+    if (kept.size() != options.size())
+        engine->setProperty(kServerOptions, kept);
+}
+
+// Ends a document begun on `painter`, so that nothing of it is printed where the
+// printer can abort. Returns false when it cannot: Qt's PDF and print-server engines
+// on Linux ignore abort(), and ending their document hands what was drawn on.
+bool abandonDocument(QPainter& painter, QPrinter& printer)
+{
+    const bool aborted = printer.abort();
     if (painter.isActive())
         painter.end();
+    return aborted;
 }
 
 } // namespace
@@ -356,20 +391,35 @@ std::optional<qint32> ListingPrinter::fitTextToPrinterWidth(QPlainTextEdit& box,
     return qint32(lineWidth);
 }
 
+qint64 ListingPrinter::blocksToCount(const QPlainTextEdit& box)
+{
+    return box.document()->blockCount();
+}
+
 std::optional<qint64> ListingPrinter::countPages(const QPlainTextEdit& box, qint32 left,
                                                  qint32 top, qint32 right, qint32 bottom,
-                                                 QString* errorMessage) const
+                                                 QString* errorMessage,
+                                                 const Progress& progress) const
 {
     const auto page = pageLayoutFor(m_printer, box, left, top, right, bottom, errorMessage);
     if (!page)
         return std::nullopt;
+    const qint64 step = std::max<qint64>(1, blocksToCount(box) / 100);
     qint64 pages = 1;
-    walkPages(
-        box, *page, [](const QTextLine&, qint64) { return true; },
+    const bool counted = walkPages(
+        box, *page,
+        [&](qint64 blocksDone) {
+            return !progress || blocksDone % step != 0 || progress(blocksDone);
+        },
+        [](const QTextLine&, qint64) { return true; },
         [&pages] {
             ++pages;
             return true;
         });
+    if (!counted) {
+        fail(errorMessage, QString());
+        return std::nullopt;
+    }
     return pages;
 }
 
@@ -378,11 +428,13 @@ bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint3
                                    const Progress& progress)
 {
     m_cancelled = false;
+    m_pagesSentAnyway = 0;
     QPrinter& printer = m_printer;
     const auto page = pageLayoutFor(printer, box, left, top, right, bottom, errorMessage);
     if (!page)
         return false;
 
+    printEveryPage(printer);
     const QString label = printerLabel(printer);
     PdfFileGuard file(printer);
     QString reason;
@@ -405,7 +457,7 @@ bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint3
     qint64 pageNumber = 1;
     bool pageFailed = false;
     const bool walked = walkPages(
-        box, *page,
+        box, *page, [](qint64) { return true; },
         [&](const QTextLine& line, qint64 lineOnPage) {
             const qreal y = double(lineOnPage) * page->lineSpacing / scale;
             line.draw(&painter, QPointF(-line.x(), y - line.y()));
@@ -426,7 +478,8 @@ bool ListingPrinter::printRichText(const QPlainTextEdit& box, qint32 left, qint3
     if (walked && progress && !progress(pageNumber))
         m_cancelled = true;
     if (!walked || m_cancelled) {
-        abandonDocument(painter, printer);
+        if (!abandonDocument(painter, printer) && !file.guards())
+            m_pagesSentAnyway = pageNumber;
         if (m_cancelled)
             return fail(errorMessage, tr("Printing was cancelled."));
         Q_ASSERT(pageFailed);

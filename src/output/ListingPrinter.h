@@ -47,10 +47,17 @@ public:
                                                 QString* errorMessage = nullptr);
 
     // The number of pages printRichText prints with these margins, laid out by the same
-    // code; nothing is printed. On failure returns nothing and sets `errorMessage`.
+    // code; nothing is printed. On failure returns nothing and sets `errorMessage`. The
+    // largest listings take seconds: `progress` is told the number of the view's text
+    // blocks laid out so far, a hundred times over the whole text, and may cancel,
+    // which returns nothing with an empty message.
     std::optional<qint64> countPages(const QPlainTextEdit& view, qint32 left, qint32 top,
                                      qint32 right, qint32 bottom,
-                                     QString* errorMessage = nullptr) const;
+                                     QString* errorMessage = nullptr,
+                                     const Progress& progress = {}) const;
+
+    // The number of text blocks countPages reports progress against.
+    static qint64 blocksToCount(const QPlainTextEdit& view);
 
     // Prints the view's whole text as one document, the lines laid out as the view lays
     // them out at the width between the margins, as many lines on each page as fit
@@ -69,10 +76,16 @@ public:
 
     // Whether the last printRichText was cancelled by its progress.
     bool cancelled() const { return m_cancelled; }
+    // After the last printRichText was cancelled or failed: the number of pages the
+    // printer took all the same, since it cannot abort a document (a print server's
+    // printer under Qt on Linux prints the pages drawn when the document ends). 0 when
+    // nothing went out; a PDF file is never left in part.
+    qint64 pagesSentAnyway() const { return m_pagesSentAnyway; }
 
 private:
     QPrinter& m_printer;
     bool m_cancelled = false;
+    qint64 m_pagesSentAnyway = 0;
 };
 
 // The paper a listing is laid out on where no printer says otherwise: Letter where

@@ -1,5 +1,8 @@
 #include "output/OutputWindow.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -52,6 +55,8 @@ constexpr int kTextBoxWidthAllowance = 360;
 constexpr int kTextBoxHeightAllowance = 1320;
 // Between the status text and the buttons after it, in pixels.
 constexpr int kStatusGap = 4;
+// A longer print is started only when the user says so, knowing how many pages it takes.
+constexpr qint64 kPagesPrintedWithoutAsking = 200;
 
 QFont listingFont()
 {
@@ -155,6 +160,19 @@ bool writeSavedText(const QTextDocument& document, QIODevice& device)
             return false;
     }
     return flush();
+}
+
+int progressSteps(qint64 count)
+{
+    return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
+}
+
+// What the printer reports, shown by `progress` of `maximum` steps.
+ListingPrinter::Progress reportTo(UserDialogs::Progress& progress, int maximum)
+{
+    return [&progress, maximum](qint64 done) {
+        return progress.setProgress(int(std::min<qint64>(done, maximum)));
+    };
 }
 
 } // namespace
@@ -542,6 +560,16 @@ bool OutputWindow::writeListing(const QString& fileName)
 
 void OutputWindow::printListing()
 {
+    const QString title = applicationTitle();
+    // Said before any dialog: on this platform the dialog would open with an empty
+    // printer name and say so only after Print.
+    if (!m_dialogs.printerIsSetUp()) {
+        m_dialogs.showError(this, title,
+                            tr("No printer is set up on this computer. To get the listing on "
+                               "paper later, save it as a PDF document (Save, then PDF "
+                               "document)."));
+        return;
+    }
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     // No choice of a selection, of pages or of printing to a file; copies and collation
@@ -550,22 +578,66 @@ void OutputWindow::printListing()
         QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
     if (!m_dialogs.choosePrinter(this, *m_printer, options))
         return;
-    QString error;
-    bool printed = false;
+    const auto reportFailure = [this, &title](const QString& error) {
+        m_dialogs.showError(this, title,
+                            tr("The listing could not be printed.\n\n%1").arg(error));
+    };
     const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
                                ? m_printer->outputFileName().isEmpty()
                                : m_printer->printerName().isEmpty();
     if (noPrinter) {
         // The dialog can be accepted with no printer in its list; the box keeps its layout.
-        error = tr("No printer is set up on this computer.");
-    } else {
-        BusyPointer busy;
-        printed = ListingPrinter(*m_printer).printWithInchMargins(*m_listingView, &error);
+        reportFailure(tr("No printer is set up on this computer."));
+        return;
     }
-    if (!printed) {
-        m_dialogs.showError(this, applicationTitle(),
-                            tr("The listing could not be printed.\n\n%1").arg(error));
+
+    constexpr qint32 inch = ListingPrinter::kTwipsPerInch;
+    ListingPrinter printer(*m_printer);
+    QString error;
+    std::optional<qint64> pages;
+    {
+        const int blocks = progressSteps(ListingPrinter::blocksToCount(*m_listingView));
+        const auto progress = m_dialogs.showProgress(
+            this, tr("Print"), tr("Counting the pages of the listing..."), blocks);
+        pages = printer.countPages(*m_listingView, inch, inch, inch, inch, &error,
+                                   reportTo(*progress, blocks));
     }
+    if (!pages) {
+        // Cancelled when there is no reason.
+        if (!error.isEmpty())
+            reportFailure(error);
+        return;
+    }
+    if (*pages > kPagesPrintedWithoutAsking &&
+        !m_dialogs.askYesNo(this, tr("Print"),
+                            tr("The listing takes %L1 pages. Print them all?").arg(*pages),
+                            false))
+        return;
+
+    const int steps = progressSteps(*pages);
+    const QString label = *pages == 1
+                              ? tr("Printing the listing (1 page)...")
+                              : tr("Printing the listing (%L1 pages)...").arg(*pages);
+    auto progress = m_dialogs.showProgress(this, tr("Print"), label, steps);
+    const bool printed =
+        printer.printWithInchMargins(*m_listingView, &error, reportTo(*progress, steps));
+    progress.reset();
+    if (printed)
+        return;
+    // Cancel is the user's own choice: nothing to say, unless the printer has pages.
+    QString message =
+        printer.cancelled() ? QString() : tr("The listing could not be printed.\n\n%1").arg(error);
+    if (const qint64 sent = printer.pagesSentAnyway(); sent > 0) {
+        if (!message.isEmpty())
+            message += QStringLiteral("\n\n");
+        message += sent == 1 ? tr("The printer could not take back the page already sent: it "
+                                  "may still be printed.")
+                             : tr("The printer could not take back the %L1 pages already "
+                                  "sent: they may still be printed.")
+                                   .arg(sent);
+    }
+    if (!message.isEmpty())
+        m_dialogs.showError(this, title, message);
 }
 
 void OutputWindow::cutSelection()

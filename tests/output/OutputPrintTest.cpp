@@ -1,12 +1,21 @@
 // The output window's Print command through the dialog seam, printing to PDF, read
-// back with poppler-utils: the dialog's options, pages, every line once, the margins,
-// and the box keeping the printed line width on screen afterwards.
+// back with poppler-utils: the dialog's options and the page choice it does not offer,
+// no printer, the question before a long print, progress and Cancel, pages, every line
+// once, the margins, the tab stops, and the box keeping the printed line width on
+// screen afterwards.
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,7 +25,9 @@
 #include "PdfReader.h"
 #include "PrintedPage.h"
 #include "output/FixedLineWrap.h"
+#include "output/ListingPrinter.h"
 #include "output/OutputWindow.h"
+#include "platform/qt/QtUserDialogs.h"
 #include "support/ProgramFixture.h"
 
 using namespace vexmo;
@@ -73,6 +84,30 @@ QList<int> screenLineLengths(QPlainTextEdit& box, int blocks)
     return lengths;
 }
 
+// `lines` numbered lines, one screen line each.
+QString numberedLines(int lines)
+{
+    QString text;
+    for (int i = 1; i <= lines; ++i)
+        text += QStringLiteral("line %1\n").arg(i);
+    return text;
+}
+
+// How many lines of the box's font one Letter page holds inside one-inch margins.
+int linesPerLetterPage(const QPlainTextEdit& box)
+{
+    QPrinter letter(QPrinter::HighResolution);
+    letter.setOutputFormat(QPrinter::PdfFormat);
+    letter.setPageSize(QPageSize(QPageSize::Letter));
+    return vexmo::test::linesPerPage(box.font(), letter, 9.0);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 int printedWidthPixels(const QPlainTextEdit& box)
 {
     // Letter is 8.5 inches wide; one inch off each side.
@@ -92,6 +127,16 @@ private slots:
     void cancelPrintsNothing();
     void failureIsReported_data();
     void failureIsReported();
+    void noPrinterIsSaidBeforeAnyDialog();
+    void printDialogOffersNoPageChoice();
+    void pageChoiceLeftOnThePrinterStillPrintsEveryPage_data();
+    void pageChoiceLeftOnThePrinterStillPrintsEveryPage();
+    void longListingAsksFirst_data();
+    void longListingAsksFirst();
+    void cancelMidwayLeavesNoPartialJob_data();
+    void cancelMidwayLeavesNoPartialJob();
+    void progressDialogCancels();
+    void tabStopsAreHalfAnInch();
 
 private:
     QTemporaryDir m_folder;
@@ -233,6 +278,252 @@ void OutputPrintTest::failureIsReported()
     QVERIFY(!QGuiApplication::overrideCursor());
     if (noPrinter)
         QCOMPARE(FixedLineWrap::lineWidthOf(*f.outputBox()), 0);
+}
+
+void OutputPrintTest::noPrinterIsSaidBeforeAnyDialog()
+{
+    ProgramFixture f;
+    generateSmallDesign(f);
+    f.dialogs.printerSetUp = false;
+    f.dialogs.printAnswer = printToPdf(m_folder.filePath(QStringLiteral("none.pdf")));
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+    QCOMPARE(f.dialogs.errors.size(), 1);
+    QVERIFY2(f.dialogs.errors[0].contains(QStringLiteral("No printer is set up")) &&
+                 f.dialogs.errors[0].contains(QStringLiteral("PDF document")),
+             qPrintable(f.dialogs.errors[0]));
+    QVERIFY(f.dialogs.printOptions.isEmpty());
+    QVERIFY(f.dialogs.progressLabels.isEmpty());
+    QCOMPARE(FixedLineWrap::lineWidthOf(*f.outputBox()), 0);
+}
+
+// The real dialog, as the Print command opens it, looked at while it is open.
+void OutputPrintTest::printDialogOffersNoPageChoice()
+{
+    QtUserDialogs dialogs;
+    QWidget parent;
+    parent.show();
+    QPrinter printer(QPrinter::HighResolution);
+    QStringList offered;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        seen = true;
+        // Every page-choosing control Qt's dialog has: the range group with its "Pages"
+        // field and from/to boxes, the current page and selection, and "Page Set".
+        for (const char* name :
+             {"gbPrintRange", "printRange", "pagesRadioButton", "pagesLineEdit", "from", "to",
+              "printCurrentPage", "printSelection", "pageSetCombo", "pageSetLabel"}) {
+            if (auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+                widget && widget->isVisibleTo(dialog) && widget->isEnabled())
+                offered << QString::fromLatin1(name);
+        }
+        // Opening the options part shows nothing more.
+        for (auto* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text().contains(QStringLiteral("Options")))
+                button->click();
+        }
+        for (const char* name : {"gbPrintRange", "pagesLineEdit", "pageSetCombo"}) {
+            if (auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(name));
+                widget && widget->isVisible())
+                offered << QStringLiteral("%1 after Options").arg(QString::fromLatin1(name));
+        }
+        dialog->reject();
+    });
+    const QAbstractPrintDialog::PrintDialogOptions options =
+        QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies;
+    QVERIFY(!dialogs.choosePrinter(&parent, printer, options));
+    QVERIFY(seen);
+    QVERIFY2(offered.isEmpty(), qPrintable(offered.join(u", ")));
+}
+
+void OutputPrintTest::pageChoiceLeftOnThePrinterStillPrintsEveryPage_data()
+{
+    QTest::addColumn<int>("range");
+    QTest::addRow("page 2 to 2") << int(QPrinter::PageRange);
+    QTest::addRow("the current page") << int(QPrinter::CurrentPage);
+    QTest::addRow("the selection") << int(QPrinter::Selection);
+}
+
+void OutputPrintTest::pageChoiceLeftOnThePrinterStillPrintsEveryPage()
+{
+    QFETCH(int, range);
+    ProgramFixture f;
+    generateSmallDesign(f);
+    QPlainTextEdit& box = *f.outputBox();
+    box.setPlainText(numberedLines(linesPerLetterPage(box) * 2 + 3));
+    const QString path = m_folder.filePath(QStringLiteral("range-%1.pdf").arg(range));
+    QPrinter* chosen = nullptr;
+    f.dialogs.printAnswer = [&, path](QPrinter& printer) {
+        (void)printToPdf(path)(printer);
+        printer.setPrintRange(QPrinter::PrintRange(range));
+        printer.setFromTo(2, 2);
+        chosen = &printer;
+        return true;
+    };
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QCOMPARE(PdfReader::pageCount(path), 3);
+    QCOMPARE(PdfReader::lines(PdfReader::words(path)), wordsOfLines(box.toPlainText()));
+    QVERIFY(chosen);
+    QCOMPARE(chosen->printRange(), QPrinter::AllPages);
+}
+
+void OutputPrintTest::longListingAsksFirst_data()
+{
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("answer");
+    QTest::addRow("200 pages print without a question") << 200 << false << false;
+    QTest::addRow("201 pages, answered No") << 201 << true << false;
+    QTest::addRow("201 pages, answered Yes") << 201 << true << true;
+}
+
+void OutputPrintTest::longListingAsksFirst()
+{
+    QFETCH(int, pages);
+    QFETCH(bool, asked);
+    QFETCH(bool, answer);
+    ProgramFixture f;
+    generateSmallDesign(f);
+    QPlainTextEdit& box = *f.outputBox();
+    box.setPlainText(numberedLines(linesPerLetterPage(box) * (pages - 1) + 1));
+    const QString path = m_folder.filePath(QStringLiteral("long-%1-%2.pdf").arg(pages).arg(answer));
+    f.dialogs.printAnswer = printToPdf(path);
+    f.dialogs.questionAnswers.push_back(answer);
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+
+    QVERIFY(f.dialogs.errors.isEmpty());
+    if (!asked) {
+        QVERIFY(f.dialogs.questions.isEmpty());
+        QCOMPARE(PdfReader::pageCount(path), pages);
+        return;
+    }
+    QCOMPARE(f.dialogs.questions.size(), 1);
+    QCOMPARE(f.dialogs.questions[0],
+             QStringLiteral("The listing takes %1 pages. Print them all?")
+                 .arg(QLocale().toString(pages)));
+    // Enter does not start a long print.
+    QCOMPARE(f.dialogs.questionDefaults[0], false);
+    if (answer) {
+        QCOMPARE(PdfReader::pageCount(path), pages);
+    } else {
+        QVERIFY(!QFile::exists(path));
+        // Nothing printed: the box keeps its own line breaks.
+        QCOMPARE(FixedLineWrap::lineWidthOf(box), 0);
+    }
+}
+
+void OutputPrintTest::cancelMidwayLeavesNoPartialJob_data()
+{
+    QTest::addColumn<bool>("whilePrinting");
+    QTest::addRow("while the pages are counted") << false;
+    QTest::addRow("after two pages are printed") << true;
+}
+
+void OutputPrintTest::cancelMidwayLeavesNoPartialJob()
+{
+    QFETCH(bool, whilePrinting);
+    ProgramFixture f;
+    generateSmallDesign(f);
+    QPlainTextEdit& box = *f.outputBox();
+    box.setPlainText(numberedLines(linesPerLetterPage(box) * 4 + 1));
+    QTemporaryDir folder;
+    // A file of that name was there before: it stays as it was.
+    const QString path = folder.filePath(QStringLiteral("cancelled.pdf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+    }
+    f.dialogs.printAnswer = printToPdf(path);
+    f.dialogs.progressAnswer = [&](int done, int) {
+        const bool printing = f.dialogs.progressLabels.last().startsWith(u"Printing");
+        return printing != whilePrinting || done < (whilePrinting ? 2 : 1);
+    };
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QCOMPARE(contentOf(path), QByteArray("kept"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("cancelled.pdf")});
+    QCOMPARE(f.dialogs.progressLabels.size(), whilePrinting ? 2 : 1);
+    if (whilePrinting) {
+        QCOMPARE(f.dialogs.progressLabels[1], QStringLiteral("Printing the listing (5 pages)..."));
+        QCOMPARE(f.dialogs.progressSteps.last(), 2);
+    }
+
+    // The next Print, not cancelled, prints the whole listing.
+    f.dialogs.progressAnswer = nullptr;
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+    QCOMPARE(PdfReader::pageCount(path), 5);
+    QCOMPARE(f.dialogs.progressSteps.last(), 5);
+}
+
+// The real progress dialog: window modal, and its Cancel button ends the task.
+void OutputPrintTest::progressDialogCancels()
+{
+    QtUserDialogs dialogs;
+    QWidget parent;
+    parent.show();
+    auto progress = dialogs.showProgress(&parent, QStringLiteral("Print"),
+                                         QStringLiteral("Printing the listing (9 pages)..."), 9);
+    QVERIFY(progress->setProgress(1));
+    auto* dialog = parent.findChild<QProgressDialog*>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Printing the listing (9 pages)..."));
+    QPushButton* cancel = nullptr;
+    for (auto* button : dialog->findChildren<QPushButton*>())
+        cancel = button;
+    QVERIFY(cancel);
+    cancel->click();
+    QVERIFY(!progress->setProgress(2));
+    progress.reset();
+    QVERIFY(!parent.findChild<QProgressDialog*>());
+}
+
+// Half an inch on screen and on paper: a line of 6.5 inches holds 13 fields.
+void OutputPrintTest::tabStopsAreHalfAnInch()
+{
+    ProgramFixture f;
+    generateSmallDesign(f);
+    QPlainTextEdit& box = *f.outputBox();
+    QCOMPARE(box.tabStopDistance(), box.logicalDpiX() / 2.0);
+    QStringList fields;
+    for (int i = 1; i <= 30; ++i)
+        fields << QStringLiteral("%1,").arg(i);
+    box.setPlainText(fields.join(u'\t') + u'\n');
+    const QString path = m_folder.filePath(QStringLiteral("tabs.pdf"));
+    f.dialogs.printAnswer = printToPdf(path);
+    f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
+    QVERIFY(f.dialogs.errors.isEmpty());
+
+    const QList<QStringList> printed = PdfReader::lines(PdfReader::words(path));
+    QCOMPARE(printed.size(), 3);
+    QCOMPARE(printed[0], fields.mid(0, 13));
+    QCOMPARE(printed[1], fields.mid(13, 13));
+    QCOMPARE(printed[2], fields.mid(26));
+    // Each field at its own tab stop, half an inch (36 points) after the one before.
+    QList<PdfReader::Word> words = PdfReader::words(path);
+    const double firstBaseline = std::min_element(words.begin(), words.end(), [](auto& a, auto& b) {
+                                     return a.yMax < b.yMax;
+                                 })->yMax;
+    words.removeIf([&](const PdfReader::Word& w) { return std::abs(w.yMax - firstBaseline) > 1; });
+    std::sort(words.begin(), words.end(), [](auto& a, auto& b) { return a.xMin < b.xMin; });
+    QCOMPARE(words.size(), 13);
+    for (int i = 1; i < 13; ++i)
+        QVERIFY2(std::abs(words[i].xMin - words[i - 1].xMin - 36.0) < 0.5,
+                 qPrintable(QStringLiteral("%1 at %2, %3 at %4")
+                                .arg(words[i - 1].text)
+                                .arg(words[i - 1].xMin)
+                                .arg(words[i].text)
+                                .arg(words[i].xMin)));
+    // The screen breaks the line after the same field.
+    const QList<int> lengths = screenLineLengths(box, 1);
+    QCOMPARE(lengths.size(), 3);
+    QCOMPARE(box.toPlainText().left(lengths[0]).count(u'\t'), 13);
 }
 
 QTEST_MAIN(OutputPrintTest)

@@ -4,8 +4,60 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QProgressDialog>
 
 namespace vexmo {
+
+namespace {
+
+// The print dialog without any choice of pages. Without the page-range option Qt's own
+// dialog still offers a "Pages" field and a "Page Set" list (odd or even pages), which
+// it hands to the print server; they are hidden each time the dialog has shown its
+// widgets again.
+class AllPagesPrintDialog final : public QPrintDialog
+{
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void setVisible(bool visible) override
+    {
+        QPrintDialog::setVisible(visible);
+        if (!visible)
+            return;
+        for (const char* name : {"gbPrintRange", "pageSetLabel", "pageSetCombo"}) {
+            if (auto* widget = findChild<QWidget*>(QString::fromLatin1(name)))
+                widget->hide();
+        }
+    }
+};
+
+class DialogProgress final : public UserDialogs::Progress
+{
+public:
+    DialogProgress(QWidget* parent, const QString& title, const QString& label, int maximum)
+        : m_dialog(label, QProgressDialog::tr("Cancel"), 0, maximum, parent)
+    {
+        m_dialog.setObjectName(QStringLiteral("progressDialog"));
+        m_dialog.setWindowTitle(title);
+        // Window modal: the window waits, and every step lets the windows repaint.
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(500);
+        m_dialog.setAutoReset(false);
+        m_dialog.setValue(0);
+    }
+
+    bool setProgress(int done) override
+    {
+        m_dialog.setValue(done);
+        return !m_dialog.wasCanceled();
+    }
+
+private:
+    QProgressDialog m_dialog;
+};
+
+} // namespace
 
 void QtUserDialogs::showError(QWidget* parent, const QString& title, const QString& message)
 {
@@ -46,9 +98,22 @@ QString QtUserDialogs::chooseSaveFile(QWidget* parent, const SaveAsRequest& requ
 bool QtUserDialogs::choosePrinter(QWidget* parent, QPrinter& printer,
                                   QAbstractPrintDialog::PrintDialogOptions options)
 {
-    QPrintDialog dialog(&printer, parent);
+    AllPagesPrintDialog dialog(&printer, parent);
     dialog.setOptions(options);
     return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUserDialogs::printerIsSetUp()
+{
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+std::unique_ptr<UserDialogs::Progress> QtUserDialogs::showProgress(QWidget* parent,
+                                                                   const QString& title,
+                                                                   const QString& label,
+                                                                   int maximum)
+{
+    return std::make_unique<DialogProgress>(parent, title, label, maximum);
 }
 
 } // namespace vexmo

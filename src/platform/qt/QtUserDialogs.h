@@ -16,6 +16,9 @@ public:
     QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
+    bool printerIsSetUp() override;
+    std::unique_ptr<Progress> showProgress(QWidget* parent, const QString& title,
+                                           const QString& label, int maximum) override;
 
 private:
     QString m_lastFolder;

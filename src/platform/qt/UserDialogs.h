@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QAbstractPrintDialog>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,16 @@ public:
         QString selectedFilter;
     };
 
+    // A long task on screen while it runs, with a Cancel button; it goes when destroyed.
+    class Progress
+    {
+    public:
+        virtual ~Progress() = default;
+        // Shows `done` of the maximum and lets the windows repaint; false once the user
+        // has cancelled.
+        virtual bool setProgress(int done) = 0;
+    };
+
     virtual ~UserDialogs() = default;
 
     // A failure the user has to know about; returns when it has been acknowledged.
@@ -41,6 +53,13 @@ public:
     // When it is accepted, `printer` is set up for what the user chose.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer,
                                QAbstractPrintDialog::PrintDialogOptions options) = 0;
+
+    // Whether the print dialog has a printer to offer.
+    virtual bool printerIsSetUp() = 0;
+
+    // Shows the progress of a task from 0 to `maximum`, modal to `parent`'s window.
+    virtual std::unique_ptr<Progress> showProgress(QWidget* parent, const QString& title,
+                                                   const QString& label, int maximum) = 0;
 };
 
 } // namespace vexmo

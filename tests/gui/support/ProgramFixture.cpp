@@ -48,6 +48,36 @@ bool RecordingDialogs::choosePrinter(QWidget*, QPrinter& printer,
     return printAnswer && printAnswer(printer);
 }
 
+namespace {
+
+class RecordingProgress final : public UserDialogs::Progress
+{
+public:
+    RecordingProgress(RecordingDialogs& dialogs, int maximum)
+        : m_dialogs(dialogs), m_maximum(maximum)
+    {
+    }
+    bool setProgress(int done) override
+    {
+        m_dialogs.progressSteps << done;
+        return !m_dialogs.progressAnswer || m_dialogs.progressAnswer(done, m_maximum);
+    }
+
+private:
+    RecordingDialogs& m_dialogs;
+    int m_maximum;
+};
+
+} // namespace
+
+std::unique_ptr<UserDialogs::Progress> RecordingDialogs::showProgress(QWidget*, const QString&,
+                                                                      const QString& label,
+                                                                      int maximum)
+{
+    progressLabels << label;
+    return std::make_unique<RecordingProgress>(*this, maximum);
+}
+
 double ProbingRandomSource::nextUniform()
 {
     ++draws;

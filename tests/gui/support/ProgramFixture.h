@@ -42,6 +42,9 @@ public:
     QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
+    bool printerIsSetUp() override { return printerSetUp; }
+    std::unique_ptr<Progress> showProgress(QWidget* parent, const QString& title,
+                                           const QString& label, int maximum) override;
 
     QStringList errors;
 
@@ -53,6 +56,12 @@ public:
     // Sets up the printer as the user would; returns false to cancel.
     std::function<bool(QPrinter&)> printAnswer;
     QList<QAbstractPrintDialog::PrintDialogOptions> printOptions;
+    bool printerSetUp = true;
+    // Each step of a progress shown, with its maximum; returning false cancels. Unset,
+    // nothing is cancelled.
+    std::function<bool(int done, int maximum)> progressAnswer;
+    QStringList progressLabels;
+    QList<int> progressSteps;
 };
 
 // Draws from the source a test gives it and lets the test look at the windows while a
