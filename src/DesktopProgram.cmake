@@ -18,6 +18,7 @@ vexmo_add_qt_library(vexmo_platform_qt
     platform/qt/EventPump.h
     platform/qt/QtUserDialogs.cpp
     platform/qt/QtUserDialogs.h
+    platform/qt/SaveFile.h
     platform/qt/Twips.h
     platform/qt/UserDialogs.h)
 target_link_libraries(vexmo_platform_qt PUBLIC vexmo_core Qt6::Widgets Qt6::PrintSupport)
@@ -52,9 +53,11 @@ vexmo_add_qt_library(vexmo_output
     output/OutputWindow.cpp
     output/OutputWindow.h
     output/PictureView.cpp
-    output/PictureView.h)
-# The pictures are the design report's own drawings.
-target_link_libraries(vexmo_output PUBLIC vexmo_platform_qt PRIVATE vexmo_report)
+    output/PictureView.h
+    output/SaveFormats.cpp
+    output/SaveFormats.h)
+# The pictures and the saved reports are the design report's own.
+target_link_libraries(vexmo_output PUBLIC vexmo_platform_qt vexmo_report)
 target_compile_definitions(vexmo_output PRIVATE
     VEXMO_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/vexmo")
 # The toolbar's own icons, for desktops whose icon theme lacks one.

@@ -48,7 +48,11 @@ public:
             qFatal("unexpected question: %s", qPrintable(question));
         return true;
     }
-    QString chooseSaveFile(QWidget*, const SaveAsRequest&) override { return saveFile; }
+    SaveAsChoice chooseSaveFile(QWidget*, const SaveAsRequest& request) override
+    {
+        return {saveFile, request.selectedFilter};
+    }
+    QString chooseFolder(QWidget*, const FolderRequest&) override { return {}; }
     bool choosePrinter(QWidget*, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions) override
     {

@@ -6,14 +6,9 @@
 #include <string>
 
 #include "cli/DesignRequest.h"
+#include "report/DesignReportBytes.h"
 
 namespace vexmo::cli {
-
-enum class ReportFormat
-{
-    Html,
-    Pdf,
-};
 
 // What `vexmo-cli report` asks for: the design (from the design options, or read back
 // from a file Vexmo wrote), and where and how to write the report.

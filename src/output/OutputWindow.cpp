@@ -20,7 +20,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -35,8 +34,8 @@
 #include "output/DesignSummary.h"
 #include "output/ListingPrinter.h"
 #include "output/PictureView.h"
+#include "output/SaveFormats.h"
 #include "platform/qt/BusyPointer.h"
-#include "platform/qt/SaveFile.h"
 #include "platform/qt/Twips.h"
 #include "platform/qt/UserDialogs.h"
 #include "vexmo/Version.h"
@@ -126,40 +125,6 @@ QString plainSelection(const QTextCursor& cursor)
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     return text;
-}
-
-// Writes the box's text as it is saved: every line end CR LF, then one more CR LF, in
-// UTF-8. Block by block, so that a large listing is not copied whole once more; the
-// blocks' raw text keeps characters (a no-break space) that the plain-text export changes.
-bool writeSavedText(const QTextDocument& document, QIODevice& device)
-{
-    constexpr qsizetype kChunk = qsizetype(1) << 20;
-    QByteArray buffer;
-    buffer.reserve(kChunk + 4096);
-    // A full disk first takes part of a write without an error; the write of the rest
-    // then fails with the reason.
-    const auto flush = [&] {
-        qsizetype done = 0;
-        while (done < buffer.size()) {
-            const qint64 written = device.write(buffer.constData() + done, buffer.size() - done);
-            if (written <= 0)
-                break;
-            done += static_cast<qsizetype>(written);
-        }
-        const bool complete = done == buffer.size();
-        buffer.clear();
-        return complete;
-    };
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QString text = block.text();
-        text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-        buffer += text.toUtf8();
-        // After the last block too: that is the one more line end.
-        buffer += "\r\n";
-        if (buffer.size() >= kChunk && !flush())
-            return false;
-    }
-    return flush();
 }
 
 int progressSteps(qint64 count)
@@ -503,58 +468,70 @@ void OutputWindow::saveListing()
     if (!proposed.isEmpty())
         m_proposedSaveName = proposed;
 
-    UserDialogs& dialogs = m_dialogs;
     UserDialogs::SaveAsRequest request;
     request.caption = tr("Save As");
     request.proposedFile = m_proposedSaveName;
-    request.filters =
-        QStringList{QStringLiteral("All Files (*)"), QStringLiteral("Text Files(*.txt)")};
-    request.selectedFilter = request.filters.at(1);
+    request.filters = saveFilters(m_parameters.DesignType);
+    request.selectedFilter = listingFilter();
+    bool editsTold = false;
     for (;;) {
-        const QString fileName = dialogs.chooseSaveFile(this, request);
-        if (fileName.isEmpty())
+        const UserDialogs::SaveAsChoice choice = m_dialogs.chooseSaveFile(this, request);
+        if (choice.file.isEmpty())
             return;
-        const QFileInfo file(fileName);
-        const QString shown = file.fileName();
-        // Replacing is the riskier answer: Enter keeps the file; creating is what was asked.
-        const bool confirmed =
-            file.exists()
-                ? dialogs.askYesNo(this, request.caption,
-                                   tr("%1 already exists.\nDo you want to replace it?").arg(shown),
-                                   false)
-                : dialogs.askYesNo(this, request.caption,
-                                   tr("%1 does not exist.\nDo you want to create it?").arg(shown),
-                                   true);
-        if (confirmed) {
-            writeListing(fileName);
+        const SaveFormat format = saveFormatOf(choice.filter);
+        QString target = savedFileName(choice.file, format);
+        if (savesAFolder(format)) {
+            target = m_dialogs.chooseFolder(
+                this, {tr("Choose an Empty Folder for the Participants' Files"), target});
+            if (target.isEmpty())
+                return;
+        }
+        if (!savesTheBox(format) && m_listingView->document()->isModified() && !editsTold) {
+            editsTold = true;
+            if (!m_dialogs.askYesNo(this, request.caption,
+                                    tr("The changes made to the listing are saved only in the "
+                                       "text listing.\nSave the design as generated?"),
+                                    true))
+                return;
+        }
+        if (confirmSaveTarget(request.caption, target, savesAFolder(format))) {
+            saveAs(format, target);
             return;
         }
         // As in the dialog itself: No goes back to choosing a name.
-        request.proposedFile = fileName;
+        request.proposedFile = target;
+        request.selectedFilter = choice.filter;
     }
 }
 
-bool OutputWindow::writeListing(const QString& fileName)
+bool OutputWindow::confirmSaveTarget(const QString& caption, const QString& target, bool folder)
 {
-    QString reason;
-    {
-        BusyPointer busy;
-        SaveFile file(fileName);
-        // Nothing reaches the named file unless every byte was written: an existing
-        // file stays as it was. Unbuffered, so that a write that fails (a full disk)
-        // says why; a failure found only by commit() has no reason to give.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            reason = file.errorString();
-        else if (!writeSavedText(*m_listingView->document(), file))
-            reason = file.errorString();
-        else if (!file.commit())
-            reason = file.errorString();
-    }
+    const QFileInfo file(target);
+    const QString shown = file.fileName();
+    // A folder is filled only when it is empty, so nothing in it is replaced.
+    if (folder && file.exists())
+        return true;
+    // Replacing is the riskier answer: Enter keeps the file; creating is what was asked.
+    return file.exists()
+               ? m_dialogs.askYesNo(this, caption,
+                                    tr("%1 already exists.\nDo you want to replace it?").arg(shown),
+                                    false)
+               : m_dialogs.askYesNo(this, caption,
+                                    tr("%1 does not exist.\nDo you want to create it?").arg(shown),
+                                    true);
+}
+
+bool OutputWindow::saveAs(SaveFormat format, const QString& target)
+{
+    const QString reason =
+        writeSaveFormat(format, target, {*m_listingView, m_design.get(), m_seed.value_or(0)});
     if (reason.isEmpty())
         return true;
+    const QString message = savesTheBox(format)
+                                ? tr("The listing could not be saved as \"%1\".\n\nReason: %2")
+                                : tr("The design could not be saved as \"%1\".\n\nReason: %2");
     m_dialogs.showError(this, applicationTitle(),
-                        tr("The listing could not be saved as \"%1\".\n\nReason: %2")
-                            .arg(QDir::toNativeSeparators(fileName), reason));
+                        message.arg(QDir::toNativeSeparators(target), reason));
     return false;
 }
 
@@ -579,8 +556,7 @@ void OutputWindow::printListing()
     if (!m_dialogs.choosePrinter(this, *m_printer, options))
         return;
     const auto reportFailure = [this, &title](const QString& error) {
-        m_dialogs.showError(this, title,
-                            tr("The listing could not be printed.\n\n%1").arg(error));
+        m_dialogs.showError(this, title, tr("The listing could not be printed.\n\n%1").arg(error));
     };
     const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
                                ? m_printer->outputFileName().isEmpty()
@@ -610,14 +586,12 @@ void OutputWindow::printListing()
     }
     if (*pages > kPagesPrintedWithoutAsking &&
         !m_dialogs.askYesNo(this, tr("Print"),
-                            tr("The listing takes %L1 pages. Print them all?").arg(*pages),
-                            false))
+                            tr("The listing takes %L1 pages. Print them all?").arg(*pages), false))
         return;
 
     const int steps = progressSteps(*pages);
-    const QString label = *pages == 1
-                              ? tr("Printing the listing (1 page)...")
-                              : tr("Printing the listing (%L1 pages)...").arg(*pages);
+    const QString label = *pages == 1 ? tr("Printing the listing (1 page)...")
+                                      : tr("Printing the listing (%L1 pages)...").arg(*pages);
     auto progress = m_dialogs.showProgress(this, tr("Print"), label, steps);
     const bool printed =
         printer.printWithInchMargins(*m_listingView, &error, reportTo(*progress, steps));

@@ -129,8 +129,12 @@ void OutputCommandsTest::savesEachDesignUnderItsProposedName()
     QCOMPARE(f.dialogs.saveRequests.size(), 1);
     const UserDialogs::SaveAsRequest& request = f.dialogs.saveRequests.constFirst();
     QCOMPARE(request.proposedFile, proposed);
-    QCOMPARE(request.filters,
+    // The listing's two filters first, then the other formats; a square has no
+    // participants to give a file each.
+    QCOMPARE(request.filters.mid(0, 2),
              (QStringList{QStringLiteral("All Files (*)"), QStringLiteral("Text Files(*.txt)")}));
+    QCOMPARE(request.filters.contains(QStringLiteral("One file per participant")),
+             proposed != u"Latin Square.txt");
     QCOMPARE(request.selectedFilter, QStringLiteral("Text Files(*.txt)"));
     // A new file: asked before it is created.
     QCOMPARE(f.dialogs.questions.size(), 1);
@@ -246,6 +250,8 @@ void OutputCommandsTest::failedSaveIsReported()
     const QString path = folder.filePath(target);
 
     f.dialogs.saveAnswers = {path};
+    // All Files: the name as typed, with no suffix added.
+    f.dialogs.filterAnswers = {QStringLiteral("All Files (*)")};
     f.dialogs.questionAnswers = {true};
     press(*f.output(), "Save");
 

@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QProgressDialog>
+#include <QRegularExpression>
 
 namespace vexmo {
 
@@ -72,7 +73,8 @@ bool QtUserDialogs::askYesNo(QWidget* parent, const QString& title, const QStrin
            QMessageBox::Yes;
 }
 
-QString QtUserDialogs::chooseSaveFile(QWidget* parent, const SaveAsRequest& request)
+UserDialogs::SaveAsChoice QtUserDialogs::chooseSaveFile(QWidget* parent,
+                                                        const SaveAsRequest& request)
 {
     QFileDialog dialog(parent, request.caption);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -88,6 +90,52 @@ QString QtUserDialogs::chooseSaveFile(QWidget* parent, const SaveAsRequest& requ
         dialog.setDirectory(m_lastFolder);
     }
     dialog.selectFile(proposed.fileName());
+    // Qt's own dialog only replaces a suffix that is there; this also adds one, and
+    // drops it for a folder.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog](const QString& filter) {
+                         const QStringList typed = dialog.selectedFiles();
+                         if (typed.isEmpty() || QFileInfo(typed.constFirst()).isDir())
+                             return;
+                         const QString name = QFileInfo(typed.constFirst()).fileName();
+                         const QString renamed = nameForFilter(name, filter);
+                         if (!renamed.isEmpty() && renamed != name)
+                             dialog.selectFile(renamed);
+                     });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    m_lastFolder = QFileInfo(chosen).absolutePath();
+    return {chosen, dialog.selectedNameFilter()};
+}
+
+QString QtUserDialogs::nameForFilter(const QString& name, const QString& filter)
+{
+    static const QRegularExpression patterns(QStringLiteral("\\(([^()]*)\\)\\s*$"));
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.chopped(suffix.size() + 1);
+    const QRegularExpressionMatch match = patterns.match(filter);
+    if (!match.hasMatch())
+        return base;
+    const QString first = match.captured(1).split(u' ', Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QStringLiteral("*.")) || first.size() < 3 || first.indexOf(u'*', 1) >= 0)
+        return name;
+    return base + first.mid(1);
+}
+
+QString QtUserDialogs::chooseFolder(QWidget* parent, const FolderRequest& request)
+{
+    QFileDialog dialog(parent, request.caption);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QFileInfo proposed(request.proposedFolder);
+    if (proposed.isAbsolute()) {
+        dialog.setDirectory(proposed.absolutePath());
+        if (proposed.isDir())
+            dialog.selectFile(proposed.fileName());
+    } else if (!m_lastFolder.isEmpty()) {
+        dialog.setDirectory(m_lastFolder);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     const QString chosen = dialog.selectedFiles().constFirst();

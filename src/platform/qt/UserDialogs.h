@@ -26,6 +26,22 @@ public:
         QString selectedFilter;
     };
 
+    // What the user chose in a Save As dialog: the file (empty when the dialog was
+    // cancelled) and the filter selected when it was accepted.
+    struct SaveAsChoice
+    {
+        QString file;
+        QString filter;
+    };
+
+    // What a folder dialog opens with.
+    struct FolderRequest
+    {
+        QString caption;
+        // Opened where this folder lies, with it selected when it exists.
+        QString proposedFolder;
+    };
+
     // A long task on screen while it runs, with a Cancel button; it goes when destroyed.
     class Progress
     {
@@ -45,9 +61,13 @@ public:
     virtual bool askYesNo(QWidget* parent, const QString& title, const QString& question,
                           bool yesByDefault) = 0;
 
-    // The file chosen, or empty when the dialog was cancelled. The dialog asks
-    // nothing itself about existing files; the caller does.
-    virtual QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) = 0;
+    // The file and filter chosen. The dialog asks nothing itself about existing files;
+    // the caller does. Where the dialog allows, the name's suffix follows the filter.
+    virtual SaveAsChoice chooseSaveFile(QWidget* parent, const SaveAsRequest& request) = 0;
+
+    // An existing folder chosen (the dialog can make a new one), or empty when the
+    // dialog was cancelled.
+    virtual QString chooseFolder(QWidget* parent, const FolderRequest& request) = 0;
 
     // The print dialog with these options on `printer`; false when it was cancelled.
     // When it is accepted, `printer` is set up for what the user chose.

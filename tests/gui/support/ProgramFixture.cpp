@@ -31,13 +31,27 @@ bool RecordingDialogs::askYesNo(QWidget*, const QString&, const QString& questio
     return answer;
 }
 
-QString RecordingDialogs::chooseSaveFile(QWidget*, const SaveAsRequest& request)
+UserDialogs::SaveAsChoice RecordingDialogs::chooseSaveFile(QWidget*, const SaveAsRequest& request)
 {
     saveRequests << request;
     if (saveAnswers.empty())
         return {};
-    const QString answer = saveAnswers.front();
+    SaveAsChoice choice{saveAnswers.front(), request.selectedFilter};
     saveAnswers.pop_front();
+    if (!filterAnswers.empty()) {
+        choice.filter = filterAnswers.front();
+        filterAnswers.pop_front();
+    }
+    return choice;
+}
+
+QString RecordingDialogs::chooseFolder(QWidget*, const FolderRequest& request)
+{
+    folderRequests << request;
+    if (folderAnswers.empty())
+        return {};
+    const QString answer = folderAnswers.front();
+    folderAnswers.pop_front();
     return answer;
 }
 

@@ -39,7 +39,8 @@ public:
     void showError(QWidget* parent, const QString& title, const QString& message) override;
     bool askYesNo(QWidget* parent, const QString& title, const QString& question,
                   bool yesByDefault) override;
-    QString chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
+    SaveAsChoice chooseSaveFile(QWidget* parent, const SaveAsRequest& request) override;
+    QString chooseFolder(QWidget* parent, const FolderRequest& request) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer,
                        QAbstractPrintDialog::PrintDialogOptions options) override;
     bool printerIsSetUp() override { return printerSetUp; }
@@ -50,6 +51,10 @@ public:
 
     std::deque<QString> saveAnswers; // the file chosen; empty cancels
     QList<SaveAsRequest> saveRequests;
+    // The filter chosen with each file; when none is left, the one the dialog selected.
+    std::deque<QString> filterAnswers;
+    std::deque<QString> folderAnswers; // the folder chosen; empty cancels
+    QList<FolderRequest> folderRequests;
     std::deque<bool> questionAnswers;
     QStringList questions;
     QList<bool> questionDefaults;

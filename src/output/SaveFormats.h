@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QStringList>
+
+#include "design/DesignParameters.h"
+
+class QPlainTextEdit;
+
+namespace vexmo {
+
+struct GeneratedDesign;
+
+// What Save writes: the listing box's text, or the design in one of the formats
+// vexmo-cli writes, the printed pages, or the design report.
+enum class SaveFormat
+{
+    AllFiles,         // the box's text, under the name as typed
+    Listing,          // the box's text
+    Csv,              // vexmo-cli --format csv
+    WideCsv,          // --format wide-csv
+    Json,             // --format json
+    TrialsJson,       // --format trials-json
+    Workbook,         // --format xlsx
+    PdfDocument,      // the box as Print lays it out
+    ParticipantFiles, // --per-participant: a folder
+    ReportHtml,       // vexmo-cli report --format html
+    ReportPdf,        // vexmo-cli report --format pdf
+};
+
+// The Save As dialog's filters for a design of this kind, in their order (a Latin
+// square has no participants to give a file each).
+QStringList saveFilters(DesignKind kind);
+// The text listing's filter, selected when the dialog opens.
+QString listingFilter();
+// The format of a filter; the text listing for one that is not among them.
+SaveFormat saveFormatOf(const QString& filter);
+
+// The format's file goes to a folder (ParticipantFiles).
+bool savesAFolder(SaveFormat format);
+// The format is made from the box as it stands, edits and all; the others from the
+// design as it was generated.
+bool savesTheBox(SaveFormat format);
+// The name the file is saved under: the chosen one, with the format's suffix added when
+// it does not end in it ("design" as a CSV table is saved as "design.csv"); All Files
+// keeps the name as it is. For a folder, the name without its suffix.
+QString savedFileName(const QString& chosen, SaveFormat format);
+
+// What a save is made from.
+struct SaveSource
+{
+    QPlainTextEdit& view;
+    // The design as generated, and its seed; null while none is known.
+    const GeneratedDesign* design = nullptr;
+    std::uint64_t seed = 0;
+};
+
+// Writes the format to `target`, a file (or a folder for ParticipantFiles), so that it
+// is there whole or not at all: an existing file stays as it was on any failure.
+// Returns the reason of a failure, or the empty text.
+QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSource& source);
+
+} // namespace vexmo
