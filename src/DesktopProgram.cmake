@@ -52,8 +52,11 @@ vexmo_add_qt_library(vexmo_output
     output/ListingPrinter.h
     output/OutputWindow.cpp
     output/OutputWindow.h
+    output/PictureView.cpp
+    output/PictureView.h
     output/SaveFormats.cpp
     output/SaveFormats.h)
+# The pictures and the saved reports are the design report's own.
 target_link_libraries(vexmo_output PUBLIC vexmo_platform_qt vexmo_report)
 target_compile_definitions(vexmo_output PRIVATE
     VEXMO_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/vexmo")

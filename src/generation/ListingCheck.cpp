@@ -80,8 +80,10 @@ std::int64_t product(const std::vector<std::int64_t>& levels)
 class PairFlags
 {
 public:
-    explicit PairFlags(std::int64_t size)
-        : m_once(static_cast<std::size_t>(size * size / 64 + 1)), m_twice(m_once.size())
+    // `limit` is the most a pair may occur (1 or 2): the second plane is only for 2.
+    PairFlags(std::int64_t size, int limit)
+        : m_once(static_cast<std::size_t>(size * size / 64 + 1)),
+          m_twice(limit > 1 ? m_once.size() : 0)
     {}
     // Only the words set since the last clear are cleared: a split plot's groups each
     // start blocks of their own, and C x C flags for C = 9800 are 12 MB.
@@ -89,7 +91,8 @@ public:
     {
         for (const std::size_t word : m_touched) {
             m_once[word] = 0;
-            m_twice[word] = 0;
+            if (!m_twice.empty())
+                m_twice[word] = 0;
         }
         m_touched.clear();
     }
@@ -133,10 +136,10 @@ public:
                                                      ? CounterbalancingMethod::Latin
                                                      : CounterbalancingMethod::Balanced,
                                                  conditions)),
-          m_limit(static_cast<int>(m_rows / conditions)), m_positions(conditions)
+          m_limit(static_cast<int>(m_rows / conditions)), m_positions(conditions, m_limit)
     {
         if (order == WithinSubjectsOrder::Balanced)
-            m_carryOver.emplace(conditions);
+            m_carryOver.emplace(conditions, m_limit);
     }
 
     std::int64_t rows() const { return m_rows; }
@@ -267,12 +270,25 @@ public:
             m_lines.pop_back();
     }
 
+    // A design given as data is checked as its listing would be: its title tells what it
+    // is, and its rows are verified where the listing's lines would be read.
+    explicit Checker(const GeneratedDesign& design) : m_given(&design)
+    {
+        m_lines.push_back(design.title);
+    }
+
     ListingCheckResult run()
     {
         ListingCheckResult result;
         if (m_lines.empty() || !recognize(result))
             return result;
         try {
+            if (m_given) {
+                verifyGiven(*result.kind);
+                result.verdict = ListingCheckResult::Verdict::Holds;
+                result.summary = std::move(m_summary);
+                return result;
+            }
             switch (*result.kind) {
             case DesignKind::BetweenSubjects:
                 if (m_allocation)
@@ -303,6 +319,49 @@ public:
     }
 
 private:
+    const GeneratedDesign& design() const { return m_given ? *m_given : m_design; }
+
+    void verifyGiven(DesignKind kind)
+    {
+        const DesignParameters& p = m_given->parameters;
+        const std::size_t k = m_titleLevels.size();
+        switch (kind) {
+        case DesignKind::BetweenSubjects:
+            checkTitleLevels(0, k);
+            if (m_allocation) {
+                std::vector<std::int64_t> sizes;
+                for (const AllocationStratum& stratum : p.Strata)
+                    sizes.push_back(stratum.size);
+                if (!m_strata)
+                    sizes = {p.AllocationTotal};
+                const std::vector<std::int64_t> blockSizes(p.BlockSizes.begin(),
+                                                           p.BlockSizes.end());
+                const std::size_t cut = m_blocks ? CutBlocks(*m_given).size() : 0;
+                verifyAllocation(allocationHeaderLine(sizes.size(), cut), sizes, blockSizes,
+                                 nullptr);
+            } else {
+                verifyBetween(6 + k);
+            }
+            break;
+        case DesignKind::WithinSubjects:
+            checkTitleLevels(0, k);
+            verifyWithin(5 + 2 * k);
+            break;
+        case DesignKind::SplitPlot: {
+            const std::size_t between = p.BetweenVariables.size();
+            if (between == 0 || between >= k)
+                fail(0, "the design's variables do not match its title");
+            checkTitleLevels(0, between);
+            checkTitleLevels(between, k - between);
+            verifySplitPlot(5 + between + 2 * (k - between), between);
+            break;
+        }
+        case DesignKind::LatinSquare:
+            verifyLatinSquare(p.LatinSquareFormat == LatinSquareSymbols::Letters);
+            break;
+        }
+    }
+
     // The title alone tells the design: its level counts, its kind and, for within
     // subjects and squares, how the orders or the square were drawn. Read by hand, in
     // one pass: a title can be any line of any length.
@@ -482,11 +541,17 @@ private:
         if (!value)
             fail(number, "field " + std::to_string(field + 1) + ", " + shown(text) +
                              ", is not a plain whole number");
-        if (*value < low || *value > high)
-            fail(number, std::string(what) + " " + std::to_string(*value) +
+        checkRange(number, *value, low, high, what);
+        return *value;
+    }
+
+    static void checkRange(std::size_t number, std::int64_t value, std::int64_t low,
+                           std::int64_t high, const char* what)
+    {
+        if (value < low || value > high)
+            fail(number, std::string(what) + " " + std::to_string(value) +
                              " is outside the range " + std::to_string(low) + " to " +
                              std::to_string(high));
-        return *value;
     }
 
     void checkTitleLevels(std::size_t from, std::size_t count) const
@@ -764,8 +829,6 @@ private:
         fields(headerLine);
         expectLine(headerLine, header, "the column header");
 
-        const auto runs = runLengths(m_titleLevels);
-        std::vector<std::int64_t> counts(static_cast<std::size_t>(product(m_titleLevels)));
         const std::size_t participants = dataLines(headerLine + 1);
         m_design.groupLevels.reset(0, k);
         std::vector<std::uint16_t> levels(k);
@@ -773,24 +836,70 @@ private:
             const std::size_t number = headerLine + 1 + q;
             const auto cells = fieldsCounted(number, k + 1, "the participant line");
             checkNumbering(number, cells[0], static_cast<std::int64_t>(q + 1));
-            std::int64_t condition = 0;
-            for (std::size_t v = 0; v < k; ++v) {
-                const std::int64_t level =
-                    numberIn(number, v + 1, cells[v + 1], 1, m_titleLevels[v], "the level");
-                condition += (level - 1) * runs[v];
-                levels[v] = static_cast<std::uint16_t>(level);
-            }
-            ++counts[static_cast<std::size_t>(condition)];
+            for (std::size_t v = 0; v < k; ++v)
+                levels[v] = static_cast<std::uint16_t>(
+                    numberIn(number, v + 1, cells[v + 1], 1, m_titleLevels[v], "the level"));
             m_design.groupLevels.appendRow(levels.data());
         }
-        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
-                            std::to_string(participants));
-        checkEqualGroups(counts, m_titleLevels, "V", "conditions");
+        verifyBetween(headerLine + 1);
 
         DesignParameters& p = m_design.parameters;
         p.DesignType = DesignKind::BetweenSubjects;
-        p.NumberOfParticipants = static_cast<int>(counts[0]);
+        p.NumberOfParticipants =
+            static_cast<int>(static_cast<std::int64_t>(participants) / product(m_titleLevels));
         p.Variables = legendVariables(0, k);
+    }
+
+    // Every participant's levels within the title's counts; their condition (from 0).
+    std::vector<std::int64_t> groupsOf(const std::vector<std::int64_t>& levels, std::size_t from,
+                                       std::size_t firstLine) const
+    {
+        const CellMatrix& table = design().groupLevels;
+        if (table.columns() != from + levels.size() && table.rows() > 0)
+            fail(0, "the design's levels do not match the variables of its title");
+        const auto runs = runLengths(levels);
+        std::vector<std::int64_t> groups(table.rows());
+        for (std::size_t q = 0; q < table.rows(); ++q) {
+            std::int64_t group = 0;
+            for (std::size_t v = 0; v < levels.size(); ++v) {
+                const std::int64_t level = table(q, from + v);
+                checkRange(firstLine + q, level, 1, levels[v], "the level");
+                group += (level - 1) * runs[v];
+            }
+            groups[q] = group;
+        }
+        return groups;
+    }
+
+    std::vector<std::int64_t> groupSizes(const std::vector<std::int64_t>& groups,
+                                         const std::vector<std::int64_t>& levels) const
+    {
+        std::vector<std::int64_t> counts(static_cast<std::size_t>(product(levels)));
+        for (const std::int64_t group : groups)
+            ++counts[static_cast<std::size_t>(group)];
+        return counts;
+    }
+
+    void summarizeParticipants(std::size_t participants, const std::string& more = "")
+    {
+        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
+                            std::to_string(participants) + more);
+    }
+
+    void verifyBetween(std::size_t firstLine)
+    {
+        const std::size_t participants = rowsFrom(design().groupLevels, firstLine);
+        const auto groups = groupsOf(m_titleLevels, 0, firstLine);
+        summarizeParticipants(participants);
+        checkEqualGroups(groupSizes(groups, m_titleLevels), m_titleLevels, "V", "conditions");
+    }
+
+    // The number of participant (or square) rows of the design, at least one.
+    std::size_t rowsFrom(const CellMatrix& table, std::size_t firstLine) const
+    {
+        if (table.rows() == 0)
+            fail(firstLine - 1, "the listing has no participant lines");
+        return table.rows();
     }
 
     // A number written at the start of `text`, and the rest after it.
@@ -979,6 +1088,45 @@ private:
             entries.push_back(entry);
             m_design.groupLevels.appendRow(levels.data());
         }
+        verifyAllocation(headerLine, sizes, blockSizes, &cutLines);
+        p.Variables = legendVariables(0, k);
+    }
+
+    // The first line of an allocation list's participants: after the legend of its
+    // columns and variables, its strata or total, its block sizes and cut blocks.
+    std::size_t allocationHeaderLine(std::size_t strata, std::size_t cutBlocks) const
+    {
+        return 4 + (m_strata ? 2 : 0) + (m_blocks ? 2 : 0) + m_titleLevels.size() + 1 +
+               (m_strata ? strata : 1) + (m_blocks ? 1 + cutBlocks : 0) + 1;
+    }
+
+    // An allocation list as the entries give it: each stratum as large as its legend says,
+    // group sizes within one of each other, complete blocks balanced, cut blocks where
+    // they must be. cutLines: the legend's lines on cut blocks, when read from a listing.
+    void verifyAllocation(std::size_t headerLine, const std::vector<std::int64_t>& sizes,
+                          const std::vector<std::int64_t>& blockSizes,
+                          const std::vector<std::pair<std::size_t, std::string>>* cutLines)
+    {
+        const std::int64_t conditions = product(m_titleLevels);
+        const std::vector<AllocationEntry>& entries = design().allocation;
+        const std::size_t participants = rowsFrom(design().groupLevels, headerLine + 1);
+        std::int64_t total = 0;
+        for (const std::int64_t size : sizes)
+            total += size;
+        if (static_cast<std::int64_t>(participants) != total || entries.size() != participants)
+            fail(0, "the list has " + std::to_string(participants) + " participants, its legend " +
+                        std::to_string(total));
+        const auto groups = groupsOf(m_titleLevels, 0, headerLine + 1);
+        for (std::size_t q = 0; q < participants; ++q) {
+            const AllocationEntry& entry = entries[q];
+            const std::size_t row = headerLine + 1 + q;
+            if (entry.condition != groups[q])
+                fail(row, "the levels do not give the condition the list allocates");
+            if (m_blocks && std::find(blockSizes.begin(), blockSizes.end(), entry.blockSize) ==
+                                blockSizes.end())
+                fail(row, "block size " + std::to_string(entry.blockSize) +
+                              " is not among the block sizes of the legend");
+        }
         if (const auto fault = FindAllocationFault(entries, conditions, m_blocks))
             fail(headerLine + 1 + fault->entry, fault->message);
         std::size_t first = 0;
@@ -1003,22 +1151,22 @@ private:
                             std::string(m_strata ? " in every stratum" : ""));
         if (m_blocks)
             checkBlocks(cutLines, sizes, blockSizes, headerLine);
-        p.Variables = legendVariables(0, k);
     }
 
     // Where the legend says blocks are cut, and that only strata which complete blocks
     // cannot fill have one.
-    void checkBlocks(const std::vector<std::pair<std::size_t, std::string>>& cutLines,
+    void checkBlocks(const std::vector<std::pair<std::size_t, std::string>>* cutLines,
                      const std::vector<std::int64_t>& sizes,
                      const std::vector<std::int64_t>& blockSizes, std::size_t headerLine)
     {
-        const std::vector<CutBlock> cut = CutBlocks(m_design);
+        const GeneratedDesign& list = design();
+        const std::vector<CutBlock> cut = CutBlocks(list);
         const std::int64_t smallest = *std::min_element(blockSizes.begin(), blockSizes.end());
         std::size_t blocks = 0;
-        for (std::size_t k = 0; k < m_design.allocation.size(); ++k) {
-            const AllocationEntry& e = m_design.allocation[k];
-            if (k == 0 || e.stratum != m_design.allocation[k - 1].stratum ||
-                e.block != m_design.allocation[k - 1].block)
+        for (std::size_t k = 0; k < list.allocation.size(); ++k) {
+            const AllocationEntry& e = list.allocation[k];
+            if (k == 0 || e.stratum != list.allocation[k - 1].stratum ||
+                e.block != list.allocation[k - 1].block)
                 ++blocks;
         }
         for (std::size_t i = 0, next = 0; i < sizes.size(); ++i) {
@@ -1026,8 +1174,8 @@ private:
             const bool mustCut = FilledByCompleteBlocks(sizes[i], blockSizes) < sizes[i];
             const bool isCut = next < cut.size() && cut[next].stratum == stratum;
             std::size_t last = 0; // the stratum's last line
-            for (std::size_t k = 0; k < m_design.allocation.size(); ++k) {
-                if (m_design.allocation[k].stratum == stratum)
+            for (std::size_t k = 0; k < list.allocation.size(); ++k) {
+                if (list.allocation[k].stratum == stratum)
                     last = headerLine + 1 + k;
             }
             const std::string name = m_strata ? "stratum " + std::to_string(stratum) : "the list";
@@ -1049,15 +1197,15 @@ private:
                     expected += " of ST " + std::to_string(block.stratum);
                 expected += " Cut after " + std::to_string(block.listed) + " of " +
                             std::to_string(block.size) + " Participants";
-                if (next >= cutLines.size() || cutLines[next].second != expected)
-                    fail(next < cutLines.size() ? cutLines[next].first : headerLine - 1,
+                if (cutLines && (next >= cutLines->size() || (*cutLines)[next].second != expected))
+                    fail(next < cutLines->size() ? (*cutLines)[next].first : headerLine - 1,
                          "the legend should say " + shown(expected) +
                              " where the list cuts a block");
                 ++next;
             }
-            if (i + 1 == sizes.size() && next < cutLines.size())
-                fail(cutLines[next].first,
-                     shown(cutLines[next].second) + ": the list cuts no such block");
+            if (cutLines && i + 1 == sizes.size() && next < cutLines->size())
+                fail((*cutLines)[next].first,
+                     shown((*cutLines)[next].second) + ": the list cuts no such block");
         }
         m_summary.push_back(std::to_string(blocks) +
                             " permuted blocks, every complete block "
@@ -1078,10 +1226,7 @@ private:
 
         const std::int64_t conditions = product(m_titleLevels);
         const std::size_t participants = dataLines(number);
-        std::optional<BlockBalance> balance;
-        if (m_orders != WithinSubjectsOrder::Random)
-            balance.emplace(m_orders, conditions);
-
+        const std::size_t firstLine = number;
         std::vector<std::int64_t> order;
         m_design.orders.reset(0, static_cast<std::size_t>(conditions));
         for (std::size_t p = 0; p < participants; ++p, ++number) {
@@ -1094,6 +1239,52 @@ private:
                 checkOrder(number, cells, 1, conditions, order);
             }
             keepOrder(order);
+        }
+        verifyWithin(firstLine);
+        DesignParameters& read = m_design.parameters;
+        read.DesignType = DesignKind::WithinSubjects;
+        read.NumberOfParticipants = static_cast<int>(participants);
+        read.Variables = legendVariables(0, k);
+        read.WithinOrder = m_orders;
+        m_design.conditionLevels = conditionKey(m_titleLevels);
+    }
+
+    // Every order a permutation of 1 .. conditions, as read into `order`.
+    void verifiedOrder(std::size_t number, std::size_t p, std::int64_t conditions,
+                       std::vector<std::int64_t>& order)
+    {
+        const CellMatrix& orders = design().orders;
+        if (static_cast<std::int64_t>(orders.columns()) != conditions)
+            fail(0, "the design's orders do not match the conditions of its title");
+        order.resize(static_cast<std::size_t>(conditions));
+        if (m_seen.size() < static_cast<std::size_t>(conditions + 1))
+            m_seen.assign(static_cast<std::size_t>(conditions + 1), 0);
+        ++m_stamp;
+        const std::uint16_t* row = orders.row(p);
+        for (std::int64_t j = 0; j < conditions; ++j) {
+            const std::int64_t c = row[j];
+            checkRange(number, c, 1, conditions, "condition");
+            if (m_seen[static_cast<std::size_t>(c)] == m_stamp)
+                fail(number, "condition " + std::to_string(c) +
+                                 " appears twice in the order: it is not a permutation of 1 "
+                                 "to " +
+                                 std::to_string(conditions));
+            m_seen[static_cast<std::size_t>(c)] = m_stamp;
+            order[static_cast<std::size_t>(j)] = c;
+        }
+    }
+
+    void verifyWithin(std::size_t firstLine)
+    {
+        const std::int64_t conditions = product(m_titleLevels);
+        const std::size_t participants = rowsFrom(design().orders, firstLine);
+        std::optional<BlockBalance> balance;
+        if (m_orders != WithinSubjectsOrder::Random)
+            balance.emplace(m_orders, conditions);
+        std::vector<std::int64_t> order;
+        for (std::size_t p = 0; p < participants; ++p) {
+            const std::size_t number = firstLine + p;
+            verifiedOrder(number, p, conditions, order);
             if (!balance)
                 continue;
             const std::int64_t rows = balance->rows();
@@ -1104,17 +1295,10 @@ private:
                 fail(number, *broken + " among participants " + std::to_string(p - inBlock + 1) +
                                  " to " + std::to_string(p - inBlock + rows));
         }
-        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
-                            std::to_string(participants));
+        summarizeParticipants(participants);
         m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
                             " conditions: each condition appears " + times(1) +
                             " per participant, " + std::to_string(participants) + " times in all");
-        DesignParameters& design = m_design.parameters;
-        design.DesignType = DesignKind::WithinSubjects;
-        design.NumberOfParticipants = static_cast<int>(participants);
-        design.Variables = legendVariables(0, k);
-        design.WithinOrder = m_orders;
-        m_design.conditionLevels = conditionKey(m_titleLevels);
         if (balance)
             balance->summarize(m_summary, static_cast<std::int64_t>(participants), "",
                                "participants");
@@ -1159,11 +1343,8 @@ private:
         ++number;
 
         const std::int64_t conditions = product(withinLevels);
-        const auto runs = runLengths(betweenLevels);
-        std::vector<std::int64_t> counts(static_cast<std::size_t>(product(betweenLevels)));
         const std::size_t participants = dataLines(number);
         const std::size_t firstParticipantLine = number;
-        std::vector<std::int64_t> groupOf(participants);
         std::vector<std::int64_t> order;
         std::vector<std::uint16_t> levels(between);
         m_design.groupLevels.reset(0, between);
@@ -1175,43 +1356,54 @@ private:
             for (std::size_t x = 0; quick && x < between; ++x)
                 quick = m_quick[x + 1] >= 1 && m_quick[x + 1] <= betweenLevels[x];
             quick = quick && quickOrder(1 + between, conditions, order);
-            std::int64_t group = 0;
             if (quick) {
-                for (std::size_t x = 0; x < between; ++x) {
-                    group += (m_quick[x + 1] - 1) * runs[x];
+                for (std::size_t x = 0; x < between; ++x)
                     levels[x] = static_cast<std::uint16_t>(m_quick[x + 1]);
-                }
             } else {
                 const auto cells = fieldsCounted(number, fieldCount, "the participant line");
                 checkNumbering(number, cells[0], static_cast<std::int64_t>(p + 1));
-                for (std::size_t x = 0; x < between; ++x) {
-                    const std::int64_t level =
-                        numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level");
-                    group += (level - 1) * runs[x];
-                    levels[x] = static_cast<std::uint16_t>(level);
-                }
+                for (std::size_t x = 0; x < between; ++x)
+                    levels[x] = static_cast<std::uint16_t>(
+                        numberIn(number, x + 1, cells[x + 1], 1, betweenLevels[x], "the level"));
                 checkOrder(number, cells, 1 + between, conditions, order);
             }
-            ++counts[static_cast<std::size_t>(group)];
-            groupOf[p] = group;
             m_design.groupLevels.appendRow(levels.data());
             keepOrder(order);
         }
-        m_summary.push_back(std::to_string(participants) + " participants, numbered 1 to " +
-                            std::to_string(participants));
-        checkEqualGroups(counts, betweenLevels, "BV", "between-subject groups");
-        m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
-                            " within-subject conditions");
-        if (m_orders != WithinSubjectsOrder::Random)
-            checkGroupBalance(groupOf, betweenLevels, conditions, firstParticipantLine, counts[0]);
+        verifySplitPlot(firstParticipantLine, between);
 
         DesignParameters& p = m_design.parameters;
         p.DesignType = DesignKind::SplitPlot;
-        p.NumberOfParticipants = static_cast<int>(counts[0]);
+        p.NumberOfParticipants =
+            static_cast<int>(static_cast<std::int64_t>(participants) / product(betweenLevels));
         p.BetweenVariables = legendVariables(0, between);
         p.WithinVariables = legendVariables(between, within);
         p.WithinOrder = m_orders;
         m_design.conditionLevels = conditionKey(withinLevels);
+    }
+
+    // The title's first `between` level counts are the between-subject variables'.
+    void verifySplitPlot(std::size_t firstLine, std::size_t between)
+    {
+        const std::vector<std::int64_t> betweenLevels(
+            m_titleLevels.begin(), m_titleLevels.begin() + static_cast<std::ptrdiff_t>(between));
+        const std::vector<std::int64_t> withinLevels(
+            m_titleLevels.begin() + static_cast<std::ptrdiff_t>(between), m_titleLevels.end());
+        const std::int64_t conditions = product(withinLevels);
+        const std::size_t participants = rowsFrom(design().orders, firstLine);
+        if (design().groupLevels.rows() != participants)
+            fail(0, "the design's levels and orders are not of the same participants");
+        const auto groups = groupsOf(betweenLevels, 0, firstLine);
+        std::vector<std::int64_t> order;
+        for (std::size_t p = 0; p < participants; ++p)
+            verifiedOrder(firstLine + p, p, conditions, order);
+        summarizeParticipants(participants);
+        const auto counts = groupSizes(groups, betweenLevels);
+        checkEqualGroups(counts, betweenLevels, "BV", "between-subject groups");
+        m_summary.push_back("every order is a permutation of the " + std::to_string(conditions) +
+                            " within-subject conditions");
+        if (m_orders != WithinSubjectsOrder::Random)
+            checkGroupBalance(groups, betweenLevels, conditions, firstLine, counts[0]);
     }
 
     // Counterbalanced orders of a split plot: every between-subject group runs through a
@@ -1233,7 +1425,7 @@ private:
                 const auto inBlock = static_cast<std::int64_t>(k) % rows;
                 if (inBlock == 0 && k > 0)
                     balance.startBlock();
-                const std::uint16_t* row = m_design.orders.row(members[g][k]);
+                const std::uint16_t* row = design().orders.row(members[g][k]);
                 std::copy(row, row + conditions, order.begin());
                 if (const auto broken = balance.add(order)) {
                     const auto first = static_cast<std::int64_t>(k) - inBlock + 1;
@@ -1257,7 +1449,8 @@ private:
         m_design.orders.appendRow(m_row.data());
     }
 
-    void checkLatinSquare()
+    // The order and the number of rows the title gives, as a square has them.
+    std::int64_t squareRows() const
     {
         const std::int64_t n = m_size;
         const CountRange sizes = kDesignLimits.squareSize;
@@ -1269,6 +1462,13 @@ private:
             fail(1, "the title gives " + std::to_string(m_rows) + " rows; a " +
                         (m_square == LatinSquareMethod::Balanced ? "balanced " : "") +
                         "square of order " + std::to_string(n) + " has " + std::to_string(rows));
+        return rows;
+    }
+
+    void checkLatinSquare()
+    {
+        const std::int64_t n = m_size;
+        const std::int64_t rows = squareRows();
         expectLine(2, "", "an empty line after the title");
         if (m_lines.size() < static_cast<std::size_t>(rows) + 2)
             fail(m_lines.size(), "the square has " + std::to_string(m_lines.size() - 2) +
@@ -1280,16 +1480,11 @@ private:
         const bool letters = !m_lines[2].empty() && m_lines[2][0] >= 'A' && m_lines[2][0] <= 'Z';
         if (letters && !LettersFit(static_cast<int>(n)))
             fail(3, "a square of order " + std::to_string(n) + " is written in numbers");
-        const int limit = static_cast<int>(rows / n);
-        PairFlags columns(n);
-        PairFlags carryOver(n);
-        std::vector<std::int64_t> row(static_cast<std::size_t>(n));
         m_design.square.reset(0, static_cast<std::size_t>(n));
         m_row.resize(static_cast<std::size_t>(n));
         for (std::int64_t i = 0; i < rows; ++i) {
             const auto number = static_cast<std::size_t>(i) + 3;
             const auto cells = fieldsCounted(number, static_cast<std::size_t>(n), "the row");
-            std::vector<bool> seen(static_cast<std::size_t>(n));
             for (std::int64_t j = 0; j < n; ++j) {
                 const std::string_view cell = cells[static_cast<std::size_t>(j)];
                 std::int64_t symbol = 0;
@@ -1303,8 +1498,45 @@ private:
                     symbol =
                         numberIn(number, static_cast<std::size_t>(j), cell, 1, n, "the symbol") - 1;
                 }
-                const std::string name =
-                    letters ? std::string(1, cell[0]) : std::to_string(symbol + 1);
+                m_row[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(symbol);
+            }
+            m_design.square.appendRow(m_row.data());
+        }
+        verifyLatinSquare(letters);
+        DesignParameters& p = m_design.parameters;
+        p.DesignType = DesignKind::LatinSquare;
+        p.LatinSquareSize = static_cast<int>(n);
+        p.LatinSquareFormat = letters ? LatinSquareSymbols::Letters : LatinSquareSymbols::Numbers;
+        p.SquareMethod = m_square;
+    }
+
+    // Every row a permutation, every column holding each symbol rows / n times, and for a
+    // balanced square every symbol following every other as often. Row i is line i + 3.
+    void verifyLatinSquare(bool letters)
+    {
+        const std::int64_t n = m_size;
+        const std::int64_t rows = squareRows();
+        const CellMatrix& square = design().square;
+        if (static_cast<std::int64_t>(square.rows()) != rows ||
+            static_cast<std::int64_t>(square.columns()) != n)
+            fail(0, "the square has " + std::to_string(square.rows()) + " rows of " +
+                        std::to_string(square.columns()) + " symbols; its title gives " +
+                        std::to_string(rows) + " of " + std::to_string(n));
+        const int limit = static_cast<int>(rows / n);
+        PairFlags columns(n, limit);
+        std::optional<PairFlags> carryOver;
+        if (m_square == LatinSquareMethod::Balanced)
+            carryOver.emplace(n, limit);
+        std::vector<bool> seen(static_cast<std::size_t>(n));
+        for (std::int64_t i = 0; i < rows; ++i) {
+            const auto number = static_cast<std::size_t>(i) + 3;
+            const std::uint16_t* row = square.row(static_cast<std::size_t>(i));
+            std::fill(seen.begin(), seen.end(), false);
+            for (std::int64_t j = 0; j < n; ++j) {
+                const std::int64_t symbol = row[j];
+                const std::string name = letters ? std::string(1, static_cast<char>('A' + symbol))
+                                                 : std::to_string(symbol + 1);
+                checkRange(number, symbol + 1, 1, n, "the symbol");
                 if (seen[static_cast<std::size_t>(symbol)])
                     fail(number,
                          "symbol " + name + " appears twice in the row: it is not a permutation");
@@ -1312,29 +1544,22 @@ private:
                 if (!columns.add(j * n + symbol, limit))
                     fail(number, "symbol " + name + " appears more than " + times(limit) +
                                      " in column " + std::to_string(j + 1));
-                if (m_square == LatinSquareMethod::Balanced && j > 0 &&
-                    !carryOver.add(row[static_cast<std::size_t>(j - 1)] * n + symbol, limit))
+                if (carryOver && j > 0 && !carryOver->add(row[j - 1] * n + symbol, limit))
                     fail(number, "symbol " + name + " follows the symbol before it more than " +
                                      times(limit) + ": the carry-over is not balanced");
-                row[static_cast<std::size_t>(j)] = symbol;
-                m_row[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(symbol);
             }
-            m_design.square.appendRow(m_row.data());
         }
-        DesignParameters& p = m_design.parameters;
-        p.DesignType = DesignKind::LatinSquare;
-        p.LatinSquareSize = static_cast<int>(n);
-        p.LatinSquareFormat = letters ? LatinSquareSymbols::Letters : LatinSquareSymbols::Numbers;
-        p.SquareMethod = m_square;
         m_summary.push_back(std::to_string(rows) + " rows of " + std::to_string(n) +
                             " symbols, in " + (letters ? "letters" : "numbers"));
         m_summary.push_back("every row holds each symbol once; every column holds each symbol " +
                             times(limit) + "; each symbol appears " + std::to_string(rows) +
                             " times in all");
-        if (m_square == LatinSquareMethod::Balanced)
+        if (carryOver)
             m_summary.push_back("every symbol immediately follows every other " + times(limit));
     }
 
+    // The design checked, when it is given as data; else the design read into m_design.
+    const GeneratedDesign* m_given = nullptr;
     std::vector<std::string_view> m_lines;
     std::vector<std::int64_t> m_titleLevels;
     std::vector<std::string> m_legendNames;
@@ -1375,6 +1600,11 @@ std::string ListingCheckResult::report() const
 ListingCheckResult CheckListing(std::string_view text)
 {
     return Checker(text).run();
+}
+
+ListingCheckResult CheckGeneratedDesign(const GeneratedDesign& design)
+{
+    return Checker(design).run();
 }
 
 } // namespace vexmo

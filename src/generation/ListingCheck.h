@@ -46,4 +46,10 @@ struct ListingCheckResult
 // text is safe to give it: its work and memory grow with the text alone.
 ListingCheckResult CheckListing(std::string_view text);
 
+// The same check of a design given as data, without its listing: the verdict, kind,
+// title, summary and any fault (with the line its listing would show it on) are those
+// CheckListing gives for the design's listing; `design` is left empty, since the caller
+// holds it. Takes no more than the check's tables beside the design.
+ListingCheckResult CheckGeneratedDesign(const GeneratedDesign& design);
+
 } // namespace vexmo

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QScreen>
@@ -22,6 +25,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "design/DesignParameters.h"
 #include "generation/GeneratedDesign.h"
@@ -29,6 +33,7 @@
 #include "generation/RegeneratingCommand.h"
 #include "output/DesignSummary.h"
 #include "output/ListingPrinter.h"
+#include "output/PictureView.h"
 #include "output/SaveFormats.h"
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/Twips.h"
@@ -47,6 +52,8 @@ constexpr int kTextBoxTop = 720;
 // The box is the outer window less these amounts, which cover frame and margins.
 constexpr int kTextBoxWidthAllowance = 360;
 constexpr int kTextBoxHeightAllowance = 1320;
+// Between the status text and the buttons after it, in pixels.
+constexpr int kStatusGap = 4;
 // A longer print is started only when the user says so, knowing how many pages it takes.
 constexpr qint64 kPagesPrintedWithoutAsking = 200;
 
@@ -84,6 +91,26 @@ QIcon toolBarIcon(const ToolButton& button)
                         QSize(size, size));
     }
     return QIcon::fromTheme(QString::fromUtf8(button.themeIcon), bundled);
+}
+
+// Caption, key and shortcut of a command, the shortcut named in the tooltip and working
+// anywhere in the window.
+void describeCommand(QAction* action, const ToolButton& button)
+{
+    const QString key = QString::fromUtf8(button.key);
+    const QString caption = QString::fromUtf8(button.caption);
+    action->setText(caption);
+    action->setObjectName(key);
+    action->setData(key);
+    const QKeySequence shortcut(QString::fromUtf8(button.shortcut), QKeySequence::PortableText);
+    if (shortcut.isEmpty()) {
+        action->setToolTip(caption);
+        return;
+    }
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setToolTip(
+        QStringLiteral("%1 (%2)").arg(caption, shortcut.toString(QKeySequence::NativeText)));
 }
 
 QString applicationTitle()
@@ -153,10 +180,14 @@ OutputWindow::OutputWindow(const DesignParameters& parameters, UserDialogs& dial
     // Tab is a character in the listing; Ctrl+Tab leaves it for the toolbar.
     m_listingView->installEventFilter(this);
 
-    // Under the listing, in the room the box leaves: the seed and what was generated.
-    m_statusLine = new QLabel(this);
-    m_statusLine->setObjectName(QStringLiteral("lblDesignStatus"));
-    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // In the listing's place when chosen, with the same geometry.
+    m_pictureView = new PictureView(this);
+    m_pictureView->setGeometry(m_listingView->geometry());
+    m_pictureView->hide();
+    createStatusRow();
+    m_listingView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listingView, &QWidget::customContextMenuRequested, this,
+            &OutputWindow::showListingContextMenu);
 
     // When it is created: the caption.
     setWindowTitle(QStringLiteral("%1 Version %2.%3.%4")
@@ -188,7 +219,6 @@ void OutputWindow::createToolBar()
         {"Cut", "Cut", "edit-cut", "cut", ""},
         {"Copy", "Copy", "edit-copy", "copy", ""},
         {"Paste", "Paste", "edit-paste", "paste", ""},
-        {"Copy as command", "CopyCommand", "utilities-terminal", "copy", "Ctrl+Shift+C"},
         {nullptr, nullptr, nullptr, nullptr, nullptr},
         {"Help", "Help", "help-contents", "help", "F1"},
     };
@@ -197,26 +227,108 @@ void OutputWindow::createToolBar()
             m_toolBar->addSeparator();
             continue;
         }
-        const QString key = QString::fromUtf8(button.key);
-        const QString caption = QString::fromUtf8(button.caption);
-        QAction* action = m_toolBar->addAction(toolBarIcon(button), caption);
-        action->setObjectName(key);
-        action->setData(key);
-        const QKeySequence shortcut(QString::fromUtf8(button.shortcut), QKeySequence::PortableText);
-        if (shortcut.isEmpty()) {
-            action->setToolTip(caption);
-        } else {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::WindowShortcut);
-            action->setToolTip(QStringLiteral("%1 (%2)").arg(
-                caption, shortcut.toString(QKeySequence::NativeText)));
-        }
+        QAction* action = m_toolBar->addAction(toolBarIcon(button), QString());
+        describeCommand(action, button);
+        const QString key = action->data().toString();
         connect(action, &QAction::triggered, this, [this, key] { onToolBarButtonClicked(key); });
         // The buttons take the focus by Tab, so that the toolbar works without a mouse.
         if (QWidget* widget = m_toolBar->widgetForAction(action))
             widget->setFocusPolicy(Qt::TabFocus);
     }
     m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
+}
+
+void OutputWindow::createStatusRow()
+{
+    // Under the listing, in the room the box leaves: the seed and what was generated,
+    // then the commands on the design beside its text, which the toolbar has no room for.
+    m_statusLine = new QLabel(this);
+    m_statusLine->setObjectName(QStringLiteral("lblDesignStatus"));
+    m_statusLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    const ToolButton copyCommand{"Copy as command", "CopyCommand", "utilities-terminal", "copy",
+                                 "Ctrl+Shift+C"};
+    m_copyCommandAction = new QAction(toolBarIcon(copyCommand), QString(), this);
+    describeCommand(m_copyCommandAction, copyCommand);
+    m_copyCommandAction->setEnabled(false);
+    connect(m_copyCommandAction, &QAction::triggered, this,
+            [this] { onToolBarButtonClicked(QStringLiteral("CopyCommand")); });
+
+    m_showListingAction = new QAction(this);
+    describeCommand(m_showListingAction, {"Listing", "ShowListing", "", "", "Ctrl+1"});
+    m_showPictureAction = new QAction(this);
+    describeCommand(m_showPictureAction, {"Picture", "ShowPicture", "", "", "Ctrl+2"});
+    auto* views = new QActionGroup(this);
+    for (QAction* view : {m_showListingAction, m_showPictureAction}) {
+        view->setCheckable(true);
+        views->addAction(view);
+    }
+    m_showListingAction->setChecked(true);
+    connect(m_showListingAction, &QAction::triggered, this, &OutputWindow::showListing);
+    connect(m_showPictureAction, &QAction::triggered, this, &OutputWindow::showPicture);
+    // Their keys work wherever the focus is in the window.
+    addActions({m_copyCommandAction, m_showListingAction, m_showPictureAction});
+
+    const auto button = [this](QAction* action, const char* name) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QString::fromUtf8(name));
+        b->setDefaultAction(action);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::TabFocus);
+        return b;
+    };
+    m_copyCommandButton = button(m_copyCommandAction, "cmdCopyCommand");
+    m_copyCommandButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // The row under the box is 14 pixels high (210 twips).
+    m_copyCommandButton->setIconSize(QSize(12, 12));
+    m_listingButton = button(m_showListingAction, "cmdShowListing");
+    m_pictureButton = button(m_showPictureAction, "cmdShowPicture");
+    for (QToolButton* b : {m_listingButton, m_pictureButton})
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    setTabOrder(m_toolBar, m_copyCommandButton);
+    setTabOrder(m_copyCommandButton, m_listingButton);
+    setTabOrder(m_listingButton, m_pictureButton);
+
+    m_statusLine->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_statusLine->addAction(m_copyCommandAction);
+    m_pictureView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_pictureView->addActions({m_copyCommandAction, m_showListingAction});
+}
+
+void OutputWindow::showListingContextMenu(const QPoint& position)
+{
+    // The box's own editing commands, then those on the design.
+    std::unique_ptr<QMenu> menu(m_listingView->createStandardContextMenu(position));
+    menu->addSeparator();
+    menu->addAction(m_copyCommandAction);
+    menu->addAction(m_showPictureAction);
+    menu->exec(m_listingView->viewport()->mapToGlobal(position));
+}
+
+bool OutputWindow::showsPicture() const
+{
+    return m_showPictureAction->isChecked();
+}
+
+void OutputWindow::showListing()
+{
+    m_showListingAction->setChecked(true);
+    const bool hadFocus =
+        m_pictureView->isAncestorOf(QApplication::focusWidget()) || m_pictureView->hasFocus();
+    m_pictureView->hide();
+    m_listingView->show();
+    if (hadFocus)
+        m_listingView->setFocus(Qt::OtherFocusReason);
+}
+
+void OutputWindow::showPicture()
+{
+    m_showPictureAction->setChecked(true);
+    const bool hadFocus = m_listingView->hasFocus();
+    m_pictureView->show();
+    m_listingView->hide();
+    if (hadFocus)
+        m_pictureView->setFocus(Qt::OtherFocusReason);
 }
 
 void OutputWindow::loadListingFile(const std::filesystem::path& file)
@@ -266,8 +378,18 @@ void OutputWindow::applyResizeRule()
                                std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
                                std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
     const QRect box = m_listingView->geometry();
-    m_statusLine->setGeometry(box.left(), box.bottom() + 1, box.width(),
-                              std::max(0, height() - box.bottom() - 1));
+    m_pictureView->setGeometry(box);
+    // The row under the box: the buttons at its right end, the status text in the rest.
+    const int rowTop = box.bottom() + 1;
+    const int rowHeight = std::max(0, height() - rowTop);
+    int right = box.right() + 1;
+    for (QToolButton* button : {m_pictureButton, m_listingButton, m_copyCommandButton}) {
+        const int buttonWidth = button->sizeHint().width();
+        right -= buttonWidth;
+        button->setGeometry(right, rowTop, buttonWidth, rowHeight);
+    }
+    m_statusLine->setGeometry(box.left(), rowTop, std::max(0, right - kStatusGap - box.left()),
+                              rowHeight);
 }
 
 bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
@@ -292,11 +414,13 @@ void OutputWindow::setSeed(std::uint64_t seed)
     m_seed = seed;
     m_statusLine->setText(QString::fromStdString(DesignSummary(m_parameters, seed)));
     m_statusLine->setToolTip(designCommand());
+    m_copyCommandAction->setEnabled(true);
 }
 
 void OutputWindow::setDesign(std::shared_ptr<const GeneratedDesign> design)
 {
     m_design = std::move(design);
+    m_pictureView->setDesign(m_design);
 }
 
 QString OutputWindow::designCommand() const
@@ -432,8 +556,7 @@ void OutputWindow::printListing()
     if (!m_dialogs.choosePrinter(this, *m_printer, options))
         return;
     const auto reportFailure = [this, &title](const QString& error) {
-        m_dialogs.showError(this, title,
-                            tr("The listing could not be printed.\n\n%1").arg(error));
+        m_dialogs.showError(this, title, tr("The listing could not be printed.\n\n%1").arg(error));
     };
     const bool noPrinter = m_printer->outputFormat() == QPrinter::PdfFormat
                                ? m_printer->outputFileName().isEmpty()
@@ -463,14 +586,12 @@ void OutputWindow::printListing()
     }
     if (*pages > kPagesPrintedWithoutAsking &&
         !m_dialogs.askYesNo(this, tr("Print"),
-                            tr("The listing takes %L1 pages. Print them all?").arg(*pages),
-                            false))
+                            tr("The listing takes %L1 pages. Print them all?").arg(*pages), false))
         return;
 
     const int steps = progressSteps(*pages);
-    const QString label = *pages == 1
-                              ? tr("Printing the listing (1 page)...")
-                              : tr("Printing the listing (%L1 pages)...").arg(*pages);
+    const QString label = *pages == 1 ? tr("Printing the listing (1 page)...")
+                                      : tr("Printing the listing (%L1 pages)...").arg(*pages);
     auto progress = m_dialogs.showProgress(this, tr("Print"), label, steps);
     const bool printed =
         printer.printWithInchMargins(*m_listingView, &error, reportTo(*progress, steps));

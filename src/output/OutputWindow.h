@@ -8,21 +8,26 @@
 #include <QString>
 #include <QWidget>
 
+class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QPrinter;
 class QToolBar;
+class QToolButton;
 
 namespace vexmo {
 
 struct DesignParameters;
 struct GeneratedDesign;
+class PictureView;
 class UserDialogs;
 enum class SaveFormat;
 
 // The window that shows a generated design's listing, below the toolbar of the
 // commands on it. It is made once, on first use, and lives until the program ends.
-// Start Over, Help and closing the window are announced by signals.
+// Start Over, Help and closing the window are announced by signals. In the listing's
+// place it can show the design's pictures (Ctrl+2, and Ctrl+1 back); the line under
+// the listing tells the seed and holds Copy as command and the choice of the view.
 class OutputWindow : public QWidget
 {
     Q_OBJECT
@@ -58,6 +63,11 @@ public:
 
     QPlainTextEdit* listingView() const { return m_listingView; }
     QToolBar* toolBar() const { return m_toolBar; }
+    PictureView* pictureView() const { return m_pictureView; }
+    // Whether the pictures stand in the listing's place.
+    bool showsPicture() const;
+    void showListing();
+    void showPicture();
 
 public slots:
     // A toolbar button, by its key ("Save", "Print", "StartOver", "Cut", "Copy",
@@ -78,7 +88,9 @@ protected:
 
 private:
     void createToolBar();
+    void createStatusRow();
     void applyResizeRule();
+    void showListingContextMenu(const QPoint& position);
 
     void saveListing();
     void printListing();
@@ -95,6 +107,14 @@ private:
     QToolBar* m_toolBar = nullptr;
     QPlainTextEdit* m_listingView = nullptr;
     QLabel* m_statusLine = nullptr;
+    PictureView* m_pictureView = nullptr;
+    QAction* m_copyCommandAction = nullptr;
+    QAction* m_showListingAction = nullptr;
+    QAction* m_showPictureAction = nullptr;
+    // At the right of the status line, from the left: these three.
+    QToolButton* m_copyCommandButton = nullptr;
+    QToolButton* m_listingButton = nullptr;
+    QToolButton* m_pictureButton = nullptr;
     std::optional<std::uint64_t> m_seed;
     std::shared_ptr<const GeneratedDesign> m_design;
     bool m_shownBefore = false;

@@ -111,7 +111,7 @@ std::int64_t groupCount(const DesignParameters& p)
 
 // An allocation list: group sizes per stratum, and the running imbalance along each
 // stratum's own enrolment sequence, the strata one after another.
-void addAllocationFigures(ReportDocument& report, const GeneratedDesign& design,
+void addAllocationFigures(std::vector<DesignFigure>& figures, const GeneratedDesign& design,
                           const std::vector<std::int64_t>& conditions, std::int64_t groups)
 {
     const DesignParameters& p = design.parameters;
@@ -139,20 +139,21 @@ void addAllocationFigures(ReportDocument& report, const GeneratedDesign& design,
             ++stratumSizes[static_cast<std::size_t>(c)];
         first = k;
     }
-    report.addFigure(std::make_shared<BarChartFigure>(GroupSizeChart(names, sizes)),
+    figures.push_back(
+        DesignFigure{std::make_shared<BarChartFigure>(GroupSizeChart(names, sizes)),
                      std::string("Group sizes: how many participants each condition has") +
                          (p.Strata.empty() ? "" : " in each stratum") +
                          " (conditions numbered as in the listing's key, the first variable "
-                         "changing slowest); the dashed line is the even size.");
-    report.addFigure(
+                         "changing slowest); the dashed line is the even size."});
+    figures.push_back(DesignFigure{
         std::make_shared<ImbalanceFigure>(std::move(imbalance)),
         std::string("Running imbalance: the largest less the smallest group after "
                     "each participant, in the list's order of enrolment") +
             (p.Strata.empty() ? "" : ", each stratum from its start") +
-            (p.BlockSizes.empty() ? "." : "; permuted blocks keep it within one block."));
+            (p.BlockSizes.empty() ? "." : "; permuted blocks keep it within one block.")});
 }
 
-void addGroupFigures(ReportDocument& report, const GeneratedDesign& design)
+void addGroupFigures(std::vector<DesignFigure>& figures, const GeneratedDesign& design)
 {
     const std::int64_t groups = groupCount(design.parameters);
     const auto conditions = groupConditions(design);
@@ -161,21 +162,23 @@ void addGroupFigures(ReportDocument& report, const GeneratedDesign& design)
         ++sizes[static_cast<std::size_t>(c)];
     const bool split = design.parameters.DesignType == DesignKind::SplitPlot;
     if (design.parameters.IsAllocationList()) {
-        addAllocationFigures(report, design, conditions, groups);
+        addAllocationFigures(figures, design, conditions, groups);
         return;
     }
-    report.addFigure(std::make_shared<BarChartFigure>(GroupSizeChart({}, {sizes})),
+    figures.push_back(
+        DesignFigure{std::make_shared<BarChartFigure>(GroupSizeChart({}, {sizes})),
                      std::string("Group sizes: how many participants each ") +
                          (split ? "between condition" : "condition") +
                          " has (conditions numbered as in the listing's key, the first "
-                         "variable changing slowest); the dashed line is the even size.");
-    report.addFigure(std::make_shared<ImbalanceFigure>(RunningImbalance(conditions, groups)),
+                         "variable changing slowest); the dashed line is the even size."});
+    figures.push_back(
+        DesignFigure{std::make_shared<ImbalanceFigure>(RunningImbalance(conditions, groups)),
                      "Running imbalance: the largest less the smallest group after each "
                      "participant, taking the participants in the listing's order (as they "
-                     "would be enrolled). It ends at 0, since every group is complete.");
+                     "would be enrolled). It ends at 0, since every group is complete."});
 }
 
-void addOrderFigures(ReportDocument& report, const GeneratedDesign& design)
+void addOrderFigures(std::vector<DesignFigure>& figures, const GeneratedDesign& design)
 {
     const CellMatrix& orders = design.orders;
     const auto n = static_cast<std::int64_t>(orders.columns());
@@ -200,7 +203,7 @@ void addOrderFigures(ReportDocument& report, const GeneratedDesign& design)
         binned = " The " + std::to_string(n) + " conditions and positions are gathered into " +
                  std::to_string(positions.rowBins()) +
                  " bins each; a cell is coloured by its count per condition and position.";
-    report.addFigure(
+    figures.push_back(DesignFigure{
         std::make_shared<HeatMapFigure>(
             std::move(positions), HeatMapFigure::Axis{"Condition", "Conditions"},
             HeatMapFigure::Axis{"Position", "Positions"}, "times at the position"),
@@ -208,18 +211,18 @@ void addOrderFigures(ReportDocument& report, const GeneratedDesign& design)
             plural(participants, "participant", "participants") +
             ". Blue is less often than even, red more often; a balanced design is one flat "
             "colour." +
-            binned);
+            binned});
     if (carryOver)
-        report.addFigure(
+        figures.push_back(DesignFigure{
             std::make_shared<HeatMapFigure>(
                 std::move(*carryOver), HeatMapFigure::Axis{"Condition", "Conditions"},
                 HeatMapFigure::Axis{"Next condition", "Next conditions"}, "times followed"),
             "Carry-over: how often the column's condition immediately follows the row's "
             "condition. A condition never follows itself (grey); balanced orders make every "
-            "other cell even.");
+            "other cell even."});
 }
 
-void addSquareFigure(ReportDocument& report, const GeneratedDesign& design)
+void addSquareFigure(std::vector<DesignFigure>& figures, const GeneratedDesign& design)
 {
     const CellMatrix& square = design.square;
     const int order = static_cast<int>(square.columns());
@@ -242,8 +245,9 @@ void addSquareFigure(ReportDocument& report, const GeneratedDesign& design)
         order <= LatinSquareFigure::kLargestLabelledOrder
             ? "."
             : "; at this order the symbols are left out and the colours alone tell them apart.";
-    report.addFigure(std::make_shared<LatinSquareFigure>(order, rows, std::move(cells), names),
-                     std::move(caption));
+    figures.push_back(
+        DesignFigure{std::make_shared<LatinSquareFigure>(order, rows, std::move(cells), names),
+                     std::move(caption)});
 }
 
 } // namespace
@@ -408,22 +412,30 @@ ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingChe
     report.addList(check.summary);
 
     report.addHeading("Pictures");
-    switch (p.DesignType) {
+    for (DesignFigure& figure : DesignFigures(design))
+        report.addFigure(std::move(figure.figure), std::move(figure.caption));
+    return report;
+}
+
+std::vector<DesignFigure> DesignFigures(const GeneratedDesign& design)
+{
+    std::vector<DesignFigure> figures;
+    switch (design.parameters.DesignType) {
     case DesignKind::BetweenSubjects:
-        addGroupFigures(report, design);
+        addGroupFigures(figures, design);
         break;
     case DesignKind::WithinSubjects:
-        addOrderFigures(report, design);
+        addOrderFigures(figures, design);
         break;
     case DesignKind::SplitPlot:
-        addGroupFigures(report, design);
-        addOrderFigures(report, design);
+        addGroupFigures(figures, design);
+        addOrderFigures(figures, design);
         break;
     case DesignKind::LatinSquare:
-        addSquareFigure(report, design);
+        addSquareFigure(figures, design);
         break;
     }
-    return report;
+    return figures;
 }
 
 } // namespace vexmo

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,18 @@ struct ReportProvenance
 // listing found, and must hold.
 ReportDocument BuildDesignReport(const GeneratedDesign& design, const ListingCheckResult& check,
                                  const ReportProvenance& provenance);
+
+// A picture of a design with the sentence that goes under it.
+struct DesignFigure
+{
+    std::shared_ptr<const Figure> figure;
+    std::string caption;
+};
+
+// The pictures of the design's kind, in the order the report shows them: group sizes and
+// running imbalance for groups, the heat map of positions (and of carry-over for balanced
+// orders) for orders, the coloured grid for a square. The desktop window shows the same.
+std::vector<DesignFigure> DesignFigures(const GeneratedDesign& design);
 
 // The vexmo-cli command line that writes this design's listing again, byte for byte, as
 // shell words.

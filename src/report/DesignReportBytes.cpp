@@ -51,12 +51,19 @@ std::string ListingTextOf(const GeneratedDesign& design, Yield& yield)
     return sink.take();
 }
 
+void RefuseUnlessItHolds(const ListingCheckResult& check)
+{
+    if (check.verdict == ListingCheckResult::Verdict::NotAListing)
+        throw ReportRefused(reasonOf(check), true);
+    if (check.verdict != ListingCheckResult::Verdict::Holds)
+        throw ReportRefused(reasonOf(check), false);
+}
+
 ListingCheckResult CheckReportListing(std::string_view listing)
 {
     ListingCheckResult check = CheckListing(listing);
-    if (check.verdict == ListingCheckResult::Verdict::NotAListing)
-        throw ReportRefused(reasonOf(check), true);
-    if (check.verdict != ListingCheckResult::Verdict::Holds || !check.design)
+    RefuseUnlessItHolds(check);
+    if (!check.design)
         throw ReportRefused(reasonOf(check), false);
     return check;
 }
@@ -72,18 +79,17 @@ std::string ReportBytes(ListingCheckResult check, const ReportProvenance& proven
 
 std::string DesignReportBytes(const GeneratedDesign& design, std::uint64_t seed,
                               ReportFormat format, std::string source, std::string date,
-                              Paper paper, GenerationHost* host)
+                              Paper paper, GenerationHost* /*host*/)
 {
-    // The figures are drawn from the design as the checker reads it, so they show what
-    // `check` finds.
-    ListingCheckResult check;
-    {
-        Yield yield(host);
-        const std::string listing = ListingTextOf(design, yield);
-        check = CheckReportListing(listing);
-    } // the listing's tens of megabytes are no longer needed
-    return ReportBytes(std::move(check), ReportProvenance{seed, std::move(source), std::move(date)},
-                       format, paper);
+    // Checked as data, as its listing would be checked, so the figures show what `check`
+    // finds; the listing of the largest design (58 MB, and as much again read back) is
+    // never written.
+    const ListingCheckResult check = CheckGeneratedDesign(design);
+    RefuseUnlessItHolds(check);
+    const ReportDocument document = BuildDesignReport(
+        design, check, ReportProvenance{seed, std::move(source), std::move(date)});
+    return format == ReportFormat::Html ? WriteHtmlReport(document)
+                                        : WritePdfReport(document, paper);
 }
 
 std::string ReportDate()

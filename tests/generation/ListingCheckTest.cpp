@@ -611,3 +611,138 @@ TEST(ListingCheck, SplitPlotOrdersBalanceInEveryGroup)
     ASSERT_EQ(unordered.verdict, Verdict::Holds) << unordered.report();
     EXPECT_EQ(unordered.kindName, "split-plot design");
 }
+
+namespace {
+
+DesignParameters ordered(DesignParameters p, WithinSubjectsOrder order)
+{
+    p.WithinOrder = order;
+    return p;
+}
+
+DesignParameters drawn(DesignParameters p, LatinSquareMethod method)
+{
+    p.SquareMethod = method;
+    return p;
+}
+
+DesignParameters allocation(const Variables& variables, int total,
+                            std::vector<AllocationStratum> strata, std::vector<int> blockSizes)
+{
+    DesignParameters p = between(variables, 1);
+    p.NumberOfParticipants = 0;
+    p.AllocationTotal = total;
+    p.Strata = std::move(strata);
+    p.BlockSizes = std::move(blockSizes);
+    return p;
+}
+
+std::string listingOf(const GeneratedDesign& design)
+{
+    StringSink sink;
+    Yield yield(nullptr);
+    WriteListing(design, sink, yield);
+    return sink.text();
+}
+
+void expectSameResult(const ListingCheckResult& data, const ListingCheckResult& text)
+{
+    EXPECT_EQ(data.verdict, text.verdict) << data.report() << text.report();
+    EXPECT_EQ(data.kind, text.kind);
+    EXPECT_EQ(data.kindName, text.kindName);
+    EXPECT_EQ(data.title, text.title);
+    EXPECT_EQ(data.summary, text.summary);
+    EXPECT_EQ(data.faultLine, text.faultLine);
+    EXPECT_EQ(data.fault, text.fault);
+    EXPECT_FALSE(data.design.has_value());
+}
+
+struct DataCase
+{
+    const char* name;
+    DesignParameters parameters;
+    // Breaks the design; none leaves it whole.
+    std::function<void(GeneratedDesign&)> damage = nullptr;
+};
+
+std::vector<DataCase> designsAsData()
+{
+    const std::function<void(GeneratedDesign&)> whole;
+    const auto repeatFirstCondition = [](GeneratedDesign& d) { d.orders(2, 1) = d.orders(2, 0); };
+    const auto secondOrderAsFirst = [](GeneratedDesign& d) {
+        for (std::size_t j = 0; j < d.orders.columns(); ++j)
+            d.orders(1, j) = d.orders(0, j);
+    };
+    const auto otherLevel = [](GeneratedDesign& d) {
+        const std::size_t last = d.groupLevels.columns() - 1;
+        d.groupLevels(3, last) = d.groupLevels(3, last) == 1 ? 2 : 1;
+    };
+    const auto swapInRow = [](GeneratedDesign& d) { std::swap(d.square(1, 0), d.square(1, 1)); };
+    const auto symbolTwice = [](GeneratedDesign& d) { d.square(2, 3) = d.square(2, 4); };
+    const auto rowAsFirst = [](GeneratedDesign& d) {
+        for (std::size_t j = 0; j < d.square.columns(); ++j)
+            d.square(1, j) = d.square(0, j);
+    };
+    return {
+        {"Between", between({{"Dose", 3}, {"Noise", 2}}, 3), whole},
+        {"BetweenUnequalGroups", between({{"Dose", 3}, {"Noise", 2}}, 3), otherLevel},
+        {"WithinRandom", within({{"Time", 2}, {"Task", 3}}, 7), whole},
+        {"WithinRandomNoPermutation", within({{"Time", 4}}, 5), repeatFirstCondition},
+        {"WithinLatin", ordered(within({{"Time", 5}}, 12), WithinSubjectsOrder::Latin), whole},
+        {"WithinLatinUnbalanced", ordered(within({{"Time", 5}}, 12), WithinSubjectsOrder::Latin),
+         secondOrderAsFirst},
+        {"WithinBalancedOdd",
+         ordered(within({{"Time", 3}, {"Task", 3}}, 36), WithinSubjectsOrder::Balanced), whole},
+        {"WithinBalancedEven",
+         ordered(within({{"Time", 2}, {"Task", 3}}, 13), WithinSubjectsOrder::Balanced), whole},
+        {"WithinBalancedCarryOver",
+         ordered(within({{"Time", 4}}, 8), WithinSubjectsOrder::Balanced), secondOrderAsFirst},
+        {"SplitPlot", splitPlot({{"Group", 2}, {"Site", 3}}, {{"Time", 2}, {"Task", 3}}, 2), whole},
+        {"SplitPlotUnequalGroups", splitPlot({{"Group", 2}}, {{"Time", 3}}, 3), otherLevel},
+        {"SplitPlotNoPermutation", splitPlot({{"Group", 2}}, {{"Time", 3}}, 3),
+         repeatFirstCondition},
+        {"SplitPlotLatin",
+         ordered(splitPlot({{"Group", 3}}, {{"Time", 5}}, 7), WithinSubjectsOrder::Latin), whole},
+        {"SplitPlotBalanced",
+         ordered(splitPlot({{"Group", 2}, {"Site", 2}}, {{"Time", 3}}, 12),
+                 WithinSubjectsOrder::Balanced),
+         whole},
+        {"CyclicLetters", square(26, 0), whole},
+        {"CyclicNumbers", square(40, 1), whole},
+        {"CyclicColumnFault", square(6, 0), swapInRow},
+        {"CyclicRowFault", square(6, 1), symbolTwice},
+        {"Uniform", drawn(square(9, 0), LatinSquareMethod::Uniform), whole},
+        {"BalancedOdd", drawn(square(7, 1), LatinSquareMethod::Balanced), whole},
+        {"BalancedEven", drawn(square(8, 0), LatinSquareMethod::Balanced), whole},
+        {"BalancedCarryOverFault", drawn(square(7, 1), LatinSquareMethod::Balanced), rowAsFirst},
+        {"AllocationTotal", allocation({{"Dose", 3}, {"Noise", 2}}, 50, {}, {}), whole},
+        {"AllocationStrata", allocation({{"Arm", 2}}, 0, {{"Site A", 9}, {"", 4}}, {}), whole},
+        {"AllocationBlocks", allocation({{"Dose", 3}}, 31, {}, {3, 6, 6}), whole},
+        {"AllocationStrataInBlocks",
+         allocation({{"Dose", 2}, {"Form", 2}}, 0, {{"North", 21}, {"South", 8}}, {4, 8}), whole},
+    };
+}
+
+} // namespace
+
+class CheckGeneratedDesignCases : public ::testing::TestWithParam<DataCase>
+{};
+
+TEST_P(CheckGeneratedDesignCases, FindsWhatCheckingItsListingFinds)
+{
+    for (const std::uint64_t seed : {1u, 2026u}) {
+        SeededRandomSource random(seed);
+        ListingCapture host;
+        GeneratedDesign design = GenerateDesignData(GetParam().parameters, random, host);
+        if (GetParam().damage)
+            GetParam().damage(design);
+        const ListingCheckResult text = CheckListing(listingOf(design));
+        SCOPED_TRACE(text.report());
+        EXPECT_EQ(text.verdict, GetParam().damage ? Verdict::Fault : Verdict::Holds);
+        expectSameResult(CheckGeneratedDesign(design), text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOrderAndMethod, CheckGeneratedDesignCases,
+                         ::testing::ValuesIn(designsAsData()),
+                         [](const auto& param) { return std::string(param.param.name); });

@@ -1,17 +1,23 @@
 // What a user sees of the layout: every caption fits its control, nothing overlaps,
 // with the fonts this system really has.
+#include <limits>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "output/OutputWindow.h"
 #include "startup/SplashWindow.h"
 #include "support/ProgramFixture.h"
 #include "wizard/WizardWindow.h"
@@ -52,6 +58,8 @@ private slots:
     void finishNotesFit_data();
     void finishNotesFit();
     void splashLabelsFit();
+    void outputToolbarShowsEveryCommand();
+    void outputStatusRowFits();
 };
 
 void LayoutTest::wizardCaptionsFit()
@@ -215,6 +223,66 @@ void LayoutTest::splashLabelsFit()
     const auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
     const auto* platform = splash.findChild<QLabel*>(QStringLiteral("lblPlatform"));
     QCOMPARE(version->geometry().right(), platform->geometry().right());
+}
+
+void LayoutTest::outputToolbarShowsEveryCommand()
+{
+    // At the size the window first opens, no command hides behind the toolbar's
+    // overflow arrow.
+    vexmo::test::ProgramFixture f;
+    OutputWindow& output = f.program->outputWindow();
+    output.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    QCOMPARE(output.size(), QSize(445, 367));
+    QToolBar* toolBar = output.toolBar();
+    const auto* overflow =
+        toolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    QVERIFY(overflow);
+    QVERIFY(!overflow->isVisible());
+    int commands = 0;
+    for (QAction* action : toolBar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const QWidget* button = toolBar->widgetForAction(action);
+        QVERIFY2(button && button->isVisible(), qPrintable(action->text()));
+        QVERIFY2(toolBar->contentsRect().contains(button->geometry()), qPrintable(action->text()));
+        QVERIFY2(textWidth(button, action->text()) <= button->width(), qPrintable(action->text()));
+        ++commands;
+    }
+    QCOMPARE(commands, 7);
+}
+
+void LayoutTest::outputStatusRowFits()
+{
+    // Under the listing: the status text, then Copy as command, Listing and Picture, all
+    // within the window, none over another or over the listing.
+    vexmo::test::ProgramFixture f;
+    OutputWindow& output = f.program->outputWindow();
+    output.setSeed(std::numeric_limits<std::uint64_t>::max());
+    output.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    const QRect box = output.listingView()->geometry();
+    QList<const QWidget*> row{output.findChild<QLabel*>(QStringLiteral("lblDesignStatus"))};
+    for (const char* name : {"cmdCopyCommand", "cmdShowListing", "cmdShowPicture"}) {
+        const auto* button = output.findChild<QToolButton*>(QString::fromUtf8(name));
+        QVERIFY2(button && button->isVisible(), name);
+        if (button->toolButtonStyle() == Qt::ToolButtonTextOnly)
+            QVERIFY2(textWidth(button, button->text()) < button->width(), name);
+        else
+            QVERIFY2(button->iconSize().height() <= button->height(), name);
+        row << button;
+    }
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const QRect place = row[i]->geometry();
+        QVERIFY2(output.rect().contains(place), qPrintable(row[i]->objectName()));
+        QVERIFY2(place.top() > box.bottom(), qPrintable(row[i]->objectName()));
+        QVERIFY2(row[i]->fontMetrics().ascent() <= place.height(),
+                 qPrintable(row[i]->objectName()));
+        if (i > 0)
+            QVERIFY2(row[i - 1]->geometry().right() < place.left(),
+                     qPrintable(row[i]->objectName()));
+    }
+    QCOMPARE(row.back()->geometry().right(), box.right());
 }
 
 QTEST_MAIN(LayoutTest)

@@ -1,19 +1,24 @@
 // The output window: caption, listing font, the resize rule, loading a listing,
-// the toolbar, and closing it ending the program.
+// the toolbar, Copy as command and the picture in the listing's place, and closing it
+// ending the program.
 #include "output/OutputWindow.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QFontInfo>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include "design/DesignParameters.h"
 #include "design/RandomSource.h"
 #include "generation/GenerationError.h"
+#include "output/PictureView.h"
 #include "startup/DesktopProgram.h"
 #include "support/ProgramFixture.h"
 
@@ -52,6 +57,8 @@ private slots:
     void loadingReplacesTheWholeText();
     void anUnreadableListingKeepsTheText();
     void toolbarButtons();
+    void copyAsCommandBesideTheStatusLine();
+    void pictureTakesTheListingsPlace();
     void closingEndsTheProgram();
     void commandsForTheProgramAreSignals_data();
     void commandsForTheProgramAreSignals();
@@ -143,11 +150,10 @@ void OutputWindowTest::toolbarButtons()
         else
             layout << action->text() + u'/' + action->data().toString() + u'/' + action->toolTip();
     }
-    QCOMPARE(layout, (QStringList{"Save/Save/Save (Ctrl+S)", "Print/Print/Print (Ctrl+P)",
-                                  "Start Over/StartOver/Start Over (Ctrl+N)", "|", "Cut/Cut/Cut",
-                                  "Copy/Copy/Copy", "Paste/Paste/Paste",
-                                  "Copy as command/CopyCommand/Copy as command (Ctrl+Shift+C)", "|",
-                                  "Help/Help/Help (F1)"}));
+    QCOMPARE(layout,
+             (QStringList{"Save/Save/Save (Ctrl+S)", "Print/Print/Print (Ctrl+P)",
+                          "Start Over/StartOver/Start Over (Ctrl+N)", "|", "Cut/Cut/Cut",
+                          "Copy/Copy/Copy", "Paste/Paste/Paste", "|", "Help/Help/Help (F1)"}));
     QCOMPARE(output.toolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
     QCOMPARE(output.toolBar()->iconSize(), QSize(16, 16));
     // Each button's icon is there, from the theme or our own.
@@ -155,6 +161,66 @@ void OutputWindowTest::toolbarButtons()
         if (!action->isSeparator())
             QVERIFY2(!action->icon().pixmap(16, 16).isNull(), qPrintable(action->text()));
     }
+}
+
+void OutputWindowTest::copyAsCommandBesideTheStatusLine()
+{
+    StandaloneOutput standalone;
+    OutputWindow& output = standalone.window;
+    auto* command = output.findChild<QAction*>(QStringLiteral("CopyCommand"));
+    QVERIFY(command);
+    QVERIFY(!output.toolBar()->actions().contains(command));
+    QCOMPARE(command->data().toString(), QStringLiteral("CopyCommand"));
+    QCOMPARE(command->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+C")));
+    QCOMPARE(command->toolTip(), QStringLiteral("Copy as command (Ctrl+Shift+C)"));
+    QVERIFY(!command->icon().pixmap(16, 16).isNull());
+    // Its button under the listing, at the end of the status line, shows that tooltip.
+    auto* button = output.findChild<QToolButton*>(QStringLiteral("cmdCopyCommand"));
+    QVERIFY(button && button->defaultAction() == command);
+    QCOMPARE(button->toolTip(), command->toolTip());
+    // In the status line's menu too; nothing to copy before a seed.
+    QVERIFY(
+        output.findChild<QLabel*>(QStringLiteral("lblDesignStatus"))->actions().contains(command));
+    QVERIFY(!command->isEnabled());
+    output.setSeed(42);
+    QVERIFY(command->isEnabled());
+    QGuiApplication::clipboard()->clear();
+    button->click();
+    QCOMPARE(QGuiApplication::clipboard()->text(), output.designCommand());
+    QVERIFY(output.designCommand().endsWith(u" --seed 42"));
+}
+
+void OutputWindowTest::pictureTakesTheListingsPlace()
+{
+    StandaloneOutput standalone;
+    OutputWindow& output = standalone.window;
+    output.showWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&output));
+    PictureView* picture = output.pictureView();
+    QVERIFY(!output.showsPicture());
+    QVERIFY(output.listingView()->isVisible() && !picture->isVisible());
+    output.listingView()->setFocus();
+    QTest::keySequence(output.listingView(), QKeySequence(QStringLiteral("Ctrl+2")));
+    QVERIFY(output.showsPicture());
+    QVERIFY(picture->isVisible() && !output.listingView()->isVisible());
+    QVERIFY(picture->hasFocus());
+    QCOMPARE(picture->geometry(), output.listingView()->geometry());
+    // The text says why there is no picture.
+    QVERIFY(!picture->fallbackText().isEmpty());
+    // The window keeps the box's rule while the picture is shown.
+    output.resize(700, 500);
+    QCOMPARE(picture->geometry(), QRect(8, 48, 700 + 8 - 24, 500 + 26 - 88));
+    auto* listingButton = output.findChild<QToolButton*>(QStringLiteral("cmdShowListing"));
+    QVERIFY(listingButton && listingButton->toolTip() == u"Listing (Ctrl+1)");
+    QTest::keySequence(picture, QKeySequence(QStringLiteral("Ctrl+1")));
+    QVERIFY(!output.showsPicture());
+    QVERIFY(output.listingView()->isVisible() && !picture->isVisible());
+    QVERIFY(output.listingView()->hasFocus());
+    QCOMPARE(output.listingView()->geometry(), QRect(8, 48, 700 + 8 - 24, 500 + 26 - 88));
+    output.findChild<QToolButton*>(QStringLiteral("cmdShowPicture"))->click();
+    QVERIFY(output.showsPicture() && picture->isVisible());
+    listingButton->click();
+    QVERIFY(!output.showsPicture());
 }
 
 void OutputWindowTest::closingEndsTheProgram()

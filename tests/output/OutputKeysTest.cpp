@@ -90,9 +90,10 @@ void OutputKeysTest::eachKeyDoesItsCommand()
     done(f);
     // A command key edits nothing.
     QCOMPARE(f.outputBox()->toPlainText(), listing);
-    // The key is named in its button's tooltip.
+    // The key is named in its button's tooltip (Copy as command's button is under the
+    // listing, the others are on the toolbar).
     bool named = false;
-    for (const QAction* action : f.output()->toolBar()->actions())
+    for (const QAction* action : f.output()->findChildren<QAction*>())
         named = named ||
                 (action->shortcut() == keys &&
                  action->toolTip().endsWith(u'(' + keys.toString(QKeySequence::NativeText) + u')'));

@@ -278,6 +278,16 @@ class CommandReproduces(unittest.TestCase):
                 found = re.search(r"^vexmo-cli .*?18446744073709551615$", text, re.S | re.M).group(0)
                 self.assertEqual(ok(self.command_of(found.replace("\\\n", " "))), listing)
 
+    def test_level_names_are_in_the_parameters_and_the_command(self):
+        design = ["within-subjects", "--participants", "4", "--variable", "Dose=low,high"]
+        page = ok(["report"] + design + ["--seed", "3"])
+        root, _ = figures(page)
+        command = root.find(".//" + XHTML + "code").text
+        self.assertIn("Dose=low,high", command)
+        self.assertIn(b"1 low, 2 high", page)
+        listing = ok(design + ["--seed", "3"])
+        self.assertEqual(ok(self.command_of(command)), listing)
+
     def test_report_options_and_the_seed_may_come_before_the_design(self):
         env = dict(os.environ, SOURCE_DATE_EPOCH="1766016000")
         first = run(["report", "--format", "html", "--seed", "5", "latin-square", "--size", "4"], env)
