@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""The desktop program on a real X server (Xvfb), driven by key presses only, as a user
+without a mouse would: the wizard's whole path to a within-subjects design with level
+names, a balanced order and a seed, then Save as a CSV table through Qt's own file
+dialog. The saved bytes must equal vexmo-cli's for the same design and seed.
+
+    tests/gui/keyboard_path.py build/default/src/vexmo [build/default/src/cli/vexmo-cli]
+                               [--shots FOLDER]
+
+Screenshots of the Finish screen with its choices made and of the output window with
+its status line go to FOLDER (or $VEXMO_SHOTS_DIR, or a new temporary folder); their
+paths are printed. Exit status 0 when the file matches, 1 when anything went wrong
+(with the reason, and a screenshot of the screen at that moment), 77 when Xvfb,
+xdotool or ImageMagick is not installed.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
+from close_by_frame_stress import close_by_frame  # noqa: E402
+
+SKIPPED = 77
+SCREEN_WIDTH, SCREEN_HEIGHT = 1280, 1024
+
+PARTICIPANTS = 6
+VARIABLE = "Drug"
+LEVEL_NAMES = "A, B, C"
+SEED = "20261218"
+SAVED_NAME = "keyboard-path.csv"
+CLI_WORDS = ["within-subjects", "--participants", str(PARTICIPANTS), "--variable",
+             f"{VARIABLE}={LEVEL_NAMES.replace(' ', '')}", "--order", "balanced",
+             "--seed", SEED, "--format", "csv"]
+
+PROGRAM_TITLE = "^Vexmo Version "
+SAVE_TITLE = "^Save As$"
+# A blinking caret or the wizard's clock changes a few pixels; a screen still being
+# painted changes many more.
+SETTLED_PIXELS = 100
+CHANGED_PIXELS = 300
+
+
+class Failure(Exception):
+    pass
+
+
+class Display:
+    """One Xvfb server on a display number it picks itself, and the keys sent to it."""
+
+    def __init__(self, work):
+        self.log = open(os.path.join(work, "xvfb.log"), "w")
+        ready, told = os.pipe()
+        try:
+            self.server = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(told), "-screen", "0",
+                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+                pass_fds=(told,), stdout=self.log, stderr=subprocess.STDOUT)
+        finally:
+            os.close(told)
+        # The server writes its display number once it accepts clients.
+        number = b""
+        deadline = time.monotonic() + 30
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.server.poll() is not None:
+                os.close(ready)
+                self.close()
+                raise Failure(f"Xvfb did not start; see {self.log.name}")
+            readable, _, _ = select.select([ready], [], [], 0.5)
+            if readable:
+                chunk = os.read(ready, 16)
+                if not chunk:
+                    break
+                number += chunk
+        os.close(ready)
+        self.name = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.name
+
+    def close(self):
+        if self.server.poll() is None:
+            self.server.terminate()
+            try:
+                self.server.wait(10)
+            except subprocess.TimeoutExpired:
+                self.server.kill()
+                self.server.wait()
+        self.log.close()
+
+    @staticmethod
+    def xdotool(*words, timeout=20):
+        try:
+            run = subprocess.run(["xdotool", *words], capture_output=True, text=True,
+                                 timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"xdotool {' '.join(words)} did not return in {timeout} s")
+        return run
+
+    def keys(self, *names):
+        self.xdotool("key", "--delay", "40", *names)
+
+    def type(self, text):
+        self.xdotool("type", "--delay", "40", text)
+
+    def windows(self, title):
+        run = self.xdotool("search", "--onlyvisible", "--name", title)
+        return [int(word) for word in run.stdout.split()]
+
+    def focus(self, window):
+        """Gives the window the keyboard focus (no window manager does it here)."""
+        self.xdotool("windowfocus", "--sync", str(window))
+        focused = self.xdotool("getwindowfocus").stdout.strip()
+        if focused != str(window):
+            raise Failure(f"window {window} did not take the keyboard focus (it is on {focused})")
+
+    def geometry(self, window):
+        values = {}
+        for line in self.xdotool("getwindowgeometry", "--shell", str(window)).stdout.split():
+            key, _, value = line.partition("=")
+            values[key] = int(value) if value.lstrip("-").isdigit() else value
+        return values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
+
+    @staticmethod
+    def grab():
+        """The whole screen as RGB bytes."""
+        run = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                             capture_output=True, timeout=30)
+        if run.returncode != 0 or len(run.stdout) != SCREEN_WIDTH * SCREEN_HEIGHT * 3:
+            raise Failure(f"the screen could not be read: {run.stderr.decode().strip()}")
+        return run.stdout
+
+    @staticmethod
+    def save_png(pixels, path):
+        subprocess.run(["convert", "-size", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}", "-depth", "8",
+                        "rgb:-", path], input=pixels, check=True, timeout=30)
+
+
+def differing_pixels(first, second, area):
+    left, top, width, height = area
+    left, top = max(0, left), max(0, top)
+    right, bottom = min(SCREEN_WIDTH, left + width), min(SCREEN_HEIGHT, top + height)
+    count = 0
+    for row in range(top, bottom):
+        start, end = (row * SCREEN_WIDTH + left) * 3, (row * SCREEN_WIDTH + right) * 3
+        a, b = first[start:end], second[start:end]
+        if a != b:
+            count += sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
+    return count
+
+
+class Program:
+    def __init__(self, display, program, work, save_folder):
+        self.display = display
+        home = os.path.join(work, "home")
+        environment = {key: value for key, value in os.environ.items()
+                       if not key.startswith(("QT_", "XDG_", "WAYLAND_", "DBUS_"))
+                       and key not in ("DESKTOP_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                                       "KDE_FULL_SESSION", "SESSION_MANAGER")}
+        folders = {"XDG_CONFIG_HOME": "config", "XDG_DATA_HOME": "data",
+                   "XDG_CACHE_HOME": "cache", "XDG_STATE_HOME": "state",
+                   "XDG_RUNTIME_DIR": "runtime"}
+        for variable, folder in folders.items():
+            path = os.path.join(home, folder)
+            os.makedirs(path, mode=0o700)
+            environment[variable] = path
+        # No desktop session and no session bus: Qt's own widget dialogs, not a portal's.
+        environment.update(HOME=home, QT_QPA_PLATFORM="xcb", DISPLAY=display.name,
+                           LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        self.errors = open(os.path.join(work, "program.log"), "w")
+        # The save dialog opens in the working folder.
+        self.process = subprocess.Popen([program], cwd=save_folder, env=environment,
+                                        stdout=self.errors, stderr=subprocess.STDOUT)
+
+    def said(self):
+        self.errors.flush()
+        with open(self.errors.name) as log:
+            return log.read().strip()[-1500:]
+
+    def wait_for(self, what, found, timeout=30):
+        deadline = time.monotonic() + timeout
+        while True:
+            result = found()
+            if result:
+                return result
+            if self.process.poll() is not None:
+                raise Failure(f"the program ended with status {self.process.returncode} "
+                              f"while waiting for {what}:\n{self.said()}")
+            if time.monotonic() > deadline:
+                raise Failure(f"no {what} after {timeout} s")
+            time.sleep(0.05)
+
+    def window(self, title, what, other_than=()):
+        def one():
+            fresh = [w for w in self.display.windows(title) if w not in other_than]
+            return fresh[0] if len(fresh) == 1 else None
+        return self.wait_for(what, one)
+
+    def gone(self, window, what):
+        self.wait_for(what, lambda: window not in self.display.windows(""))
+
+    def screenshot(self, window, before, path, timeout=20):
+        """Once the window's area has changed from `before` and stays still: the screen
+        goes to `path`."""
+        area = self.display.geometry(window)
+        deadline = time.monotonic() + timeout
+        shots = [self.display.grab()]
+        while True:
+            time.sleep(0.25)
+            shots = (shots + [self.display.grab()])[-3:]
+            if (len(shots) == 3
+                    and differing_pixels(before, shots[-1], area) > CHANGED_PIXELS
+                    and differing_pixels(shots[0], shots[1], area) <= SETTLED_PIXELS
+                    and differing_pixels(shots[1], shots[2], area) <= SETTLED_PIXELS):
+                self.display.save_png(shots[-1], path)
+                return shots[-1]
+            if time.monotonic() > deadline:
+                raise Failure(f"the screen did not settle for {path} within {timeout} s")
+
+    def end(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.errors.close()
+
+
+def run_path(display, program, cli, work, shots):
+    save_folder = os.path.join(work, "saved")
+    os.makedirs(save_folder)
+    expected = subprocess.run([cli, *CLI_WORDS], capture_output=True, timeout=60)
+    if expected.returncode != 0:
+        raise Failure(f"vexmo-cli failed: {expected.stderr.decode().strip()}")
+
+    vexmo = Program(display, program, work, save_folder)
+    try:
+        wizard = vexmo.window(PROGRAM_TITLE, "wizard window")
+        display.focus(wizard)
+        start = display.grab()
+        # Step 1: Within Subjects. Participants: the list starts at 1. One variable.
+        display.keys("Down", "Return", "Home", *["Down"] * (PARTICIPANTS - 1), "Return",
+                     "Return")
+        # The variable: its name replaces the proposed one, then the level names (Alt+L),
+        # which set the number of levels.
+        display.type(VARIABLE)
+        display.keys("alt+l")
+        display.type(LEVEL_NAMES)
+        display.keys("Return")
+        # The Finish screen: Orders (Alt+O), the third entry; the seed (Alt+S).
+        display.keys("alt+o", "Down", "Down", "alt+s")
+        display.type(SEED)
+        finish_shot = os.path.join(shots, "finish-screen.png")
+        before_finish = vexmo.screenshot(wizard, start, finish_shot)
+        display.keys("Return")
+
+        output = vexmo.window(PROGRAM_TITLE, "output window", other_than=(wizard,))
+        display.focus(output)
+        status_shot = os.path.join(shots, "output-window.png")
+        vexmo.screenshot(output, before_finish, status_shot)
+
+        # Save: the file type list is the next stop after the name box; "CSV" picks
+        # its entry by the list's keyboard search; Alt+N goes back to the name.
+        display.keys("ctrl+s")
+        dialog = vexmo.window(SAVE_TITLE, "save dialog")
+        display.focus(dialog)
+        display.keys("Tab")
+        display.type("CSV")
+        display.keys("alt+n")
+        display.type(SAVED_NAME)
+        display.keys("Return")
+        vexmo.gone(dialog, "end of the save dialog")
+        question = vexmo.window(SAVE_TITLE, "question before creating the file",
+                                other_than=(dialog,))
+        display.focus(question)
+        display.keys("Return")
+        saved = os.path.join(save_folder, SAVED_NAME)
+        vexmo.wait_for(f"saved file {saved}", lambda: os.path.exists(saved))
+        vexmo.gone(question, "end of the question")
+
+        close_by_frame(output)
+        try:
+            status = vexmo.process.wait(30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program still runs 30 s after its window was closed")
+        if status != 0:
+            raise Failure(f"the program ended with status {status}:\n{vexmo.said()}")
+    except Failure:
+        try:
+            where = os.path.join(shots, "at-failure.png")
+            display.save_png(display.grab(), where)
+            print(f"the screen then: {where}", file=sys.stderr)
+        except (Failure, subprocess.SubprocessError):
+            pass
+        raise
+    finally:
+        vexmo.end()
+
+    with open(saved, "rb") as file:
+        written = file.read()
+    if written != expected.stdout:
+        raise Failure(f"{saved} differs from vexmo-cli {' '.join(CLI_WORDS)}:\n"
+                      f"--- saved ---\n{written.decode(errors='replace')}\n"
+                      f"--- vexmo-cli ---\n{expected.stdout.decode(errors='replace')}")
+    left = sorted(os.listdir(save_folder))
+    if left != [SAVED_NAME]:
+        raise Failure(f"the save folder holds {left}, not only {SAVED_NAME}")
+    return [finish_shot, status_shot]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("program")
+    parser.add_argument("cli", nargs="?")
+    parser.add_argument("--shots", default=os.environ.get("VEXMO_SHOTS_DIR"))
+    arguments = parser.parse_args()
+
+    missing = [tool for tool in ("Xvfb", "xdotool", "import", "convert") if not shutil.which(tool)]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not installed (scripts/bootstrap test)")
+        return SKIPPED
+
+    program = os.path.abspath(arguments.program)
+    cli = arguments.cli
+    if not cli:
+        here = os.path.dirname(program)
+        cli = next((path for path in (os.path.join(here, "cli", "vexmo-cli"),
+                                      os.path.join(here, "vexmo-cli"))
+                    if os.access(path, os.X_OK)), None)
+        if not cli:
+            print(f"no vexmo-cli beside {program}; name it as the second argument",
+                  file=sys.stderr)
+            return 1
+    shots = arguments.shots or tempfile.mkdtemp(prefix="vexmo-shots-")
+    os.makedirs(shots, exist_ok=True)
+
+    work = tempfile.mkdtemp(prefix="vexmo-keyboard-")
+    display = None
+    try:
+        display = Display(work)
+        for shot in run_path(display, program, os.path.abspath(cli), work, shots):
+            print(shot)
+    except Failure as failure:
+        print(f"keyboard path failed: {failure}", file=sys.stderr)
+        print(f"logs kept in {work}", file=sys.stderr)
+        return 1
+    finally:
+        if display:
+            display.close()
+    shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
