@@ -78,6 +78,9 @@ class Display:
                     break
                 number += chunk
         os.close(ready)
+        if not number.strip():
+            self.close()
+            raise Failure(f"Xvfb named no display; see {self.log.name}")
         self.name = ":" + number.decode().strip()
         os.environ["DISPLAY"] = self.name
 
@@ -168,8 +171,11 @@ class Program:
             os.makedirs(path, mode=0o700)
             environment[variable] = path
         # No desktop session and no session bus: Qt's own widget dialogs, not a portal's.
+        # A bus address that leads nowhere, as without one D-Bus would try to start a bus
+        # for the display (and leaks on the way when that fails).
         environment.update(HOME=home, QT_QPA_PLATFORM="xcb", DISPLAY=display.name,
-                           LANG="C.UTF-8", LC_ALL="C.UTF-8")
+                           LANG="C.UTF-8", LC_ALL="C.UTF-8",
+                           DBUS_SESSION_BUS_ADDRESS="unix:path=" + os.path.join(home, "no-bus"))
         self.errors = open(os.path.join(work, "program.log"), "w")
         # The save dialog opens in the working folder.
         self.process = subprocess.Popen([program], cwd=save_folder, env=environment,
@@ -322,6 +328,9 @@ def main():
         return SKIPPED
 
     program = os.path.abspath(arguments.program)
+    if not os.access(program, os.X_OK):
+        print(f"no program at {program}", file=sys.stderr)
+        return 1
     cli = arguments.cli
     if not cli:
         here = os.path.dirname(program)
