@@ -267,11 +267,8 @@ void SaveFormatsTest::eachFormatEqualsTheCommandLine()
         QVERIFY(window.contains(kWindowSource.toUtf8()));
         QString same = QString::fromUtf8(window);
         same.replace(kWindowSource, kCliSource);
-        // cairo numbers its surfaces through the process, which in the window has drawn
-        // other pictures before.
-        static const QRegularExpression surface(QStringLiteral("surface[0-9]+"));
-        QCOMPARE(same.replace(surface, QStringLiteral("surface")),
-                 QString::fromUtf8(cli).replace(surface, QStringLiteral("surface")));
+        // The same bytes although the window has drawn other pictures before.
+        QCOMPARE(same, QString::fromUtf8(cli));
         break;
     }
     case Compare::ReportPdf: {
