@@ -414,20 +414,6 @@ std::optional<DesignRefusal> refusalAbout(const DesignParameters& design,
     return std::nullopt;
 }
 
-std::vector<DesignVariable>& variablesOf(DesignParameters& design, VariableLoop loop)
-{
-    switch (loop) {
-    case VariableLoop::Between:
-        return design.BetweenVariables;
-    case VariableLoop::Within:
-        return design.WithinVariables;
-    case VariableLoop::Variables:
-    case VariableLoop::None:
-        break;
-    }
-    return design.Variables;
-}
-
 // The variables of one of the wizard's variable loops, read in the order given: each is
 // checked as the wizard offers it, the variables after it counted at the lowest level
 // count, so that the first variable the limit on level counts refuses is named.
@@ -440,7 +426,7 @@ void readVariables(DesignParameters& design, VariableLoop loop,
                                 " " + kind + "variables, each as NAME=LEVELS";
     if (values.empty())
         throw usageError(std::string(command.name) + " needs " + option + ": " + allowed);
-    std::vector<DesignVariable>& variables = variablesOf(design, loop);
+    std::vector<DesignVariable>& variables = VariablesOf(design, loop);
     variables.assign(values.size(), DesignVariable{{}, kDesignLimits.levels.low, {}});
     if (refusalAbout(design, {DesignField::VariableCount}, loop)) {
         throw usageError(std::string(option) + " is given " + std::to_string(values.size()) +

@@ -302,4 +302,18 @@ void CheckDesign(const DesignParameters& parameters)
         throw DesignError(refusals.front().message);
 }
 
+std::vector<DesignVariable>& VariablesOf(DesignParameters& design, VariableLoop loop)
+{
+    switch (loop) {
+    case VariableLoop::Between:
+        return design.BetweenVariables;
+    case VariableLoop::Within:
+        return design.WithinVariables;
+    case VariableLoop::Variables:
+    case VariableLoop::None:
+        break;
+    }
+    return design.Variables;
+}
+
 } // namespace vexmo

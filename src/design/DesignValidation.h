@@ -53,6 +53,9 @@ enum class VariableLoop
     Within,    // split plot
 };
 
+// The variables of a loop (None: those of a between or within design).
+std::vector<DesignVariable>& VariablesOf(DesignParameters& design, VariableLoop loop);
+
 // One reason why a design is refused: the field, the variable (from 1, for variable
 // refusals), the value found, the range allowed and a message for the user.
 struct DesignRefusal

@@ -11,20 +11,6 @@ namespace {
 
 const DesignVariable kLeastVariable{{}, kDesignLimits.levels.low, {}};
 
-std::vector<DesignVariable>& variablesOf(DesignParameters& design, VariableLoop loop)
-{
-    switch (loop) {
-    case VariableLoop::Between:
-        return design.BetweenVariables;
-    case VariableLoop::Within:
-        return design.WithinVariables;
-    case VariableLoop::None:
-    case VariableLoop::Variables:
-        break;
-    }
-    return design.Variables;
-}
-
 // The design as far as the loop has come, with what is still to come at its least.
 DesignParameters designSoFar(const DesignParameters& design, VariableLoop loop)
 {
@@ -44,7 +30,7 @@ bool fits(const DesignParameters& design)
 int LevelsOffered(const DesignParameters& design, VariableLoop loop, int index)
 {
     DesignParameters trial = designSoFar(design, loop);
-    std::vector<DesignVariable>& variables = variablesOf(trial, loop);
+    std::vector<DesignVariable>& variables = VariablesOf(trial, loop);
     if (index < 0 || index >= static_cast<int>(variables.size()))
         return kDesignLimits.levels.low;
     std::vector<int> entered;
@@ -72,7 +58,7 @@ int LevelsOffered(const DesignParameters& design, VariableLoop loop, int index)
 int VariablesOffered(const DesignParameters& design, VariableLoop loop)
 {
     DesignParameters trial = designSoFar(design, loop);
-    std::vector<DesignVariable>& variables = variablesOf(trial, loop);
+    std::vector<DesignVariable>& variables = VariablesOf(trial, loop);
     int most = kDesignLimits.variables.high;
     for (; most > kDesignLimits.variables.low; --most) {
         variables.assign(static_cast<std::size_t>(most), kLeastVariable);

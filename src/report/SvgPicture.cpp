@@ -2,6 +2,8 @@
 
 #include <cairo-svg.h>
 #include <stdexcept>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "report/Drawing.h"
@@ -17,11 +19,15 @@ cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int l
     return CAIRO_STATUS_SUCCESS;
 }
 
-// Every id="X", xlink:href="#X" and url(#X) cairo wrote, with the prefix put in front of X.
-std::string prefixIds(const std::string& svg, std::string_view prefix)
+// Every id="X", xlink:href="#X" and url(#X) cairo wrote, X renamed to the prefix and a
+// number counted in the order the names first appear. cairo numbers some of its names
+// (surface12) through the whole process, so a picture would otherwise come out with
+// other names after other pictures had been drawn.
+std::string renameIds(const std::string& svg, std::string_view prefix)
 {
     std::string out;
     out.reserve(svg.size() + svg.size() / 16);
+    std::unordered_map<std::string, std::string> names;
     static constexpr std::string_view kMarkers[] = {"id=\"", "href=\"#", "url(#"};
     std::size_t i = 0;
     while (i < svg.size()) {
@@ -38,9 +44,19 @@ std::string prefixIds(const std::string& svg, std::string_view prefix)
             out.append(svg, i, std::string::npos);
             break;
         }
-        out.append(svg, i, next + markerLength - i);
-        out.append(prefix);
-        i = next + markerLength;
+        const std::size_t nameStart = next + markerLength;
+        const std::size_t nameEnd = svg.find_first_of("\")", nameStart);
+        if (nameEnd == std::string::npos) {
+            out.append(svg, i, std::string::npos);
+            break;
+        }
+        out.append(svg, i, nameStart - i);
+        auto [name, added] =
+            names.try_emplace(svg.substr(nameStart, nameEnd - nameStart), std::string());
+        if (added)
+            name->second = std::string(prefix) + std::to_string(names.size());
+        out += name->second;
+        i = nameEnd;
     }
     return out;
 }
@@ -112,7 +128,7 @@ std::string RenderSvg(const Figure& figure, std::string_view idPrefix)
     out.append(svg, start, openEnd - start);
     out += " role=\"img\" aria-label=\"" + EscapeXml(figure.description()) + "\">\n<title>" +
            EscapeXml(figure.description()) + "</title>";
-    out += prefixIds(svg.substr(openEnd + 1, close - openEnd - 1), prefix);
+    out += renameIds(svg.substr(openEnd + 1, close - openEnd - 1), prefix);
     if (!regions.empty()) {
         out += "<g class=\"regions\" fill=\"none\" pointer-events=\"all\">\n";
         for (const FigureRegion& r : regions) {

@@ -15,12 +15,12 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTimer>
 
 #include "PdfReader.h"
 #include "PrintedPage.h"
@@ -57,18 +57,6 @@ void generateSmallDesign(ProgramFixture& f)
     f.enterVariable(QStringLiteral("Dose"), 3);
     f.next();
     QVERIFY(f.output() && f.output()->isVisible());
-}
-
-QList<QStringList> wordsOfLines(const QString& text)
-{
-    QList<QStringList> lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QStringList words =
-            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (!words.isEmpty())
-            lines << words;
-    }
-    return lines;
 }
 
 // The widths of the box's laid-out lines, block by block.
@@ -161,7 +149,8 @@ void OutputPrintTest::printsAOnePageListing()
     QVERIFY(f.dialogs.errors.isEmpty());
 
     QCOMPARE(PdfReader::pageCount(path), 1);
-    QCOMPARE(PdfReader::lines(PdfReader::words(path)), wordsOfLines(f.outputBox()->toPlainText()));
+    QCOMPARE(PdfReader::lines(PdfReader::words(path)),
+             PdfReader::wordsOfLines(f.outputBox()->toPlainText()));
 }
 
 void OutputPrintTest::printsThreePagesInsideTheMargins()
@@ -188,7 +177,7 @@ void OutputPrintTest::printsThreePagesInsideTheMargins()
     QList<PdfReader::Page> sheets;
     const QList<PdfReader::Word> words = PdfReader::words(path, &sheets);
     // Every line once, in order.
-    QCOMPARE(PdfReader::lines(words), wordsOfLines(text));
+    QCOMPARE(PdfReader::lines(words), PdfReader::wordsOfLines(text));
     const double margin = kPointsPerInch, tolerance = 0.5;
     for (const PdfReader::Word& word : words) {
         const PdfReader::Page& sheet = sheets[word.page - 1];
@@ -365,7 +354,7 @@ void OutputPrintTest::pageChoiceLeftOnThePrinterStillPrintsEveryPage()
     f.output()->onToolBarButtonClicked(QStringLiteral("Print"));
     QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
     QCOMPARE(PdfReader::pageCount(path), 3);
-    QCOMPARE(PdfReader::lines(PdfReader::words(path)), wordsOfLines(box.toPlainText()));
+    QCOMPARE(PdfReader::lines(PdfReader::words(path)), PdfReader::wordsOfLines(box.toPlainText()));
     QVERIFY(chosen);
     QCOMPARE(chosen->printRange(), QPrinter::AllPages);
 }
@@ -401,9 +390,8 @@ void OutputPrintTest::longListingAsksFirst()
         return;
     }
     QCOMPARE(f.dialogs.questions.size(), 1);
-    QCOMPARE(f.dialogs.questions[0],
-             QStringLiteral("The listing takes %1 pages. Print them all?")
-                 .arg(QLocale().toString(pages)));
+    QCOMPARE(f.dialogs.questions[0], QStringLiteral("The listing takes %1 pages. Print them all?")
+                                         .arg(QLocale().toString(pages)));
     // Enter does not start a long print.
     QCOMPARE(f.dialogs.questionDefaults[0], false);
     if (answer) {

@@ -155,19 +155,6 @@ QString pdfText(const QString& path)
     return lines.join(u'\n');
 }
 
-// The listing's lines as words, as the PDF reader gives the printed lines.
-QList<QStringList> wordsOfLines(const QString& text)
-{
-    QList<QStringList> lines;
-    for (const QString& line : text.split(u'\n')) {
-        const QStringList words =
-            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        if (!words.isEmpty())
-            lines << words;
-    }
-    return lines;
-}
-
 // Generates the design in the window from the seed.
 void generate(ProgramFixture& f, const DesignCase& design)
 {
@@ -267,11 +254,8 @@ void SaveFormatsTest::eachFormatEqualsTheCommandLine()
         QVERIFY(window.contains(kWindowSource.toUtf8()));
         QString same = QString::fromUtf8(window);
         same.replace(kWindowSource, kCliSource);
-        // cairo numbers its surfaces through the process, which in the window has drawn
-        // other pictures before.
-        static const QRegularExpression surface(QStringLiteral("surface[0-9]+"));
-        QCOMPARE(same.replace(surface, QStringLiteral("surface")),
-                 QString::fromUtf8(cli).replace(surface, QStringLiteral("surface")));
+        // The same bytes although the window has drawn other pictures before.
+        QCOMPARE(same, QString::fromUtf8(cli));
         break;
     }
     case Compare::ReportPdf: {
@@ -331,7 +315,7 @@ void SaveFormatsTest::pdfHoldsEveryLineOfTheBox()
     QVERIFY(PdfReader::pageCount(path + QStringLiteral(".pdf")) >= 3);
     const QList<QStringList> lines =
         PdfReader::lines(PdfReader::words(path + QStringLiteral(".pdf")));
-    QCOMPARE(lines, wordsOfLines(box.toPlainText()));
+    QCOMPARE(lines, PdfReader::wordsOfLines(box.toPlainText()));
     QCOMPARE(lines.value(0).value(0), QStringLiteral("Edited"));
     QCOMPARE(entriesOf(place.path()), QStringList{QStringLiteral("listing.pdf")});
 }

@@ -76,4 +76,16 @@ QList<QStringList> lines(const QList<Word>& words)
     return result;
 }
 
+QList<QStringList> wordsOfLines(const QString& text)
+{
+    QList<QStringList> lines;
+    for (const QString& line : text.split(u'\n')) {
+        const QStringList words =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (!words.isEmpty())
+            lines << words;
+    }
+    return lines;
+}
+
 } // namespace PdfReader

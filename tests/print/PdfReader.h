@@ -30,4 +30,8 @@ QList<Word> words(const QString& pdfPath, QList<Page>* pages = nullptr);
 // boxes share a baseline make one line.
 QList<QStringList> lines(const QList<Word>& words);
 
+// A listing's lines as words, the way lines() gives the printed ones back, to compare
+// the two (blank lines hold no words and are left out).
+QList<QStringList> wordsOfLines(const QString& text);
+
 } // namespace PdfReader
