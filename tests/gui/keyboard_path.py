@@ -23,6 +23,8 @@ import sys
 import tempfile
 import time
 
+# The frame's close button, as the fault scripts send it; no bytecode left in the sources.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "faults"))
 from close_by_frame_stress import close_by_frame  # noqa: E402
 
