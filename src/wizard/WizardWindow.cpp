@@ -37,6 +37,9 @@ constexpr int kInputLabelLeft = 120;
 // by the difference so that they clear the border.
 constexpr int kFrameContentOffset = 5;
 
+// What the status bar leaves before its first panel (the clock's margin on the right).
+constexpr int kStatusBarEndMargin = 2;
+
 QRect twipsRect(int left, int top, int width, int height)
 {
     return {twips(left), twips(top), twips(width), twips(height)};
@@ -320,6 +323,9 @@ void WizardWindow::createControls()
     m_statusBar = new QStatusBar(this);
     m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
     m_statusBar->setSizeGripEnabled(false);
+    // Without the size grip the last panel would end on the window's edge: it keeps the
+    // margin the first has on the left.
+    m_statusBar->setContentsMargins(0, 0, kStatusBarEndMargin, 0);
     m_statusText = new QLabel(m_statusBar);
     m_statusText->setObjectName(QStringLiteral("StatusText"));
     m_progress = new QProgressBar(m_statusBar);

@@ -2,6 +2,7 @@
 // position and size and grows where its text needs more, the controls after it move
 // along, and the window grows to hold them.
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 
 #include "platform/qt/Twips.h"
@@ -47,6 +49,25 @@ int titleBottom(const QGroupBox* frame)
         .bottom();
 }
 
+// The width at which a box shows this text whole, without scrolling: the text and the
+// cursor after it inside the box's frame, text margins and the line's own margins
+// (two pixels a side in QLineEdit).
+int wholeTextWidth(const QLineEdit* box, const QString& text)
+{
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->hasFrame()
+                           ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box)
+                           : 0;
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
+    const QMargins textMargins = box->textMargins();
+    constexpr int kLineMargins = 2 * 2;
+    constexpr int kCursorAndRounding = 2;
+    return box->fontMetrics().horizontalAdvance(text) + kCursorAndRounding + kLineMargins +
+           textMargins.left() + textMargins.right() + (box->width() - contents.width());
+}
+
 bool isWrapped(const QWidget* control)
 {
     const auto* label = qobject_cast<const QLabel*>(control);
@@ -73,8 +94,10 @@ int neededHeight(const QWidget* control)
 // starts where it was given or below the row before it, whichever is lower, and is as
 // high as its tallest control needs; a field starts after the longest label of the
 // frame. Returns the size the frame needs: its own, grown by as much as its contents
-// grew past where they were given to end.
-QSize fitFrameContents(QGroupBox* frame)
+// grew past where they were given to end. The fields in `oneWidth` come to the width of
+// the widest of them, at least `oneWidthAtLeast`.
+QSize fitFrameContents(QGroupBox* frame, const std::vector<QWidget*>& oneWidth = {},
+                       int oneWidthAtLeast = 0)
 {
     std::map<int, std::vector<QWidget*>> rows;
     for (QWidget* child : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -130,6 +153,13 @@ QSize fitFrameContents(QGroupBox* frame)
         previousBottom = top + height;
         previousGivenBottom = givenTop + givenHeight;
     }
+    int commonWidth = oneWidthAtLeast;
+    for (const QWidget* field : oneWidth)
+        commonWidth = std::max(commonWidth, field->width());
+    for (QWidget* field : oneWidth) {
+        field->resize(commonWidth, field->height());
+        fitted |= field->geometry();
+    }
     QSize needed = frame->size() + QSize(std::max(0, fitted.right() - given.right()),
                                          std::max(0, fitted.bottom() - given.bottom()));
     // Rows added under the given ones keep a margin above the border too.
@@ -155,8 +185,13 @@ void WizardWindow::fitToFonts()
         }
     }
     m_counterbalancingNote->setText(tallestNote);
+    // The seed box spans the Finish screen's list, and shows the largest seed whole.
+    const std::vector<QWidget*> finishFields{m_seedBox, m_ordersList, m_squareMethodList};
+    const int seedWidth = wholeTextWidth(m_seedBox, QString::number(std::numeric_limits<quint64>::max()));
     for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-        frameSize = frameSize.expandedTo(fitFrameContents(frame));
+        frameSize = frameSize.expandedTo(frame == m_finishFrame
+                                             ? fitFrameContents(frame, finishFields, seedWidth)
+                                             : fitFrameContents(frame));
         QStringList captions{frame->title()};
         if (frame == m_betweenVariableFrame || frame == m_withinVariableFrame)
             captions << longestVariableCaption(frame == m_betweenVariableFrame);

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QToolBar>
@@ -57,6 +58,9 @@ private slots:
     void wizardFieldsAlign();
     void finishNotesFit_data();
     void finishNotesFit();
+    void finishSeedBoxHoldsLargestSeed_data();
+    void finishSeedBoxHoldsLargestSeed();
+    void wizardClockEndsInsideWindow();
     void splashLabelsFit();
     void outputToolbarShowsEveryCommand();
     void outputStatusRowFits();
@@ -201,6 +205,85 @@ void LayoutTest::finishNotesFit()
     QVERIFY(!note->text().isEmpty());
     QVERIFY2(note->heightForWidth(note->width()) <= note->height(), qPrintable(note->text()));
     QVERIFY(f.frame(10)->rect().adjusted(2, 0, -2, -2).contains(note->geometry()));
+}
+
+void LayoutTest::finishSeedBoxHoldsLargestSeed_data()
+{
+    QTest::addColumn<QStringList>("keys"); // to the Finish screen
+    QTest::addColumn<QString>("list");     // the list shown, or none
+    QTest::addRow("between subjects") << QStringList{"N", "N", "N", "var:A:2"} << "";
+    QTest::addRow("within subjects")
+        << QStringList{"down", "N", "N", "N", "var:A:2"} << "cboOrders";
+    QTest::addRow("Latin square") << QStringList{"down", "down", "down", "N", "N", "N"}
+                                  << "cboSquare";
+}
+
+void LayoutTest::finishSeedBoxHoldsLargestSeed()
+{
+    // The largest seed shows whole, without scrolling, in a box as wide as the list
+    // under it; where no list is shown, as wide as the lists the other designs show.
+    QFETCH(QStringList, keys);
+    QFETCH(QString, list);
+    vexmo::test::ProgramFixture f;
+    f.runKeys(keys);
+    QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
+    auto* seedBox = f.find<QLineEdit>("txtSeed");
+    QVERIFY(seedBox->isVisible());
+
+    const QString largest = QStringLiteral("18446744073709551615");
+    QStyleOptionFrame option;
+    option.initFrom(seedBox);
+    option.lineWidth = seedBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, seedBox);
+    option.state |= QStyle::State_Sunken;
+    const QRect contents = seedBox->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, seedBox)
+                               .marginsRemoved(seedBox->textMargins())
+                               .intersected(seedBox->contentsRect());
+    // The line keeps two pixels a side inside that, and the cursor one after the text.
+    QVERIFY2(seedBox->fontMetrics().horizontalAdvance(largest) + 1 + 2 * 2 <= contents.width(),
+             qPrintable(QStringLiteral("%1 px for the seed in a box of %2 px")
+                            .arg(seedBox->fontMetrics().horizontalAdvance(largest))
+                            .arg(seedBox->width())));
+
+    for (const char* name : {"cboOrders", "cboSquare"}) {
+        const auto* shown = f.find<QComboBox>(name);
+        QCOMPARE(shown->isVisible(), list == QString::fromUtf8(name));
+        QCOMPARE(seedBox->geometry().left(), shown->geometry().left());
+        QCOMPARE(seedBox->geometry().right(), shown->geometry().right());
+    }
+    QVERIFY(f.frame(10)->rect().adjusted(2, 0, -2, -2).contains(seedBox->geometry()));
+}
+
+void LayoutTest::wizardClockEndsInsideWindow()
+{
+    // The date and time keep a margin from the window's right edge on every step.
+    vexmo::test::ProgramFixture f;
+    const QWidget* window = f.wizardWindow();
+    const auto* time = f.find<QLabel>("StatusTime");
+    const auto* date = f.find<QLabel>("StatusDate");
+    // Through a split plot design, which shows every kind of screen but the square's.
+    const QStringList steps{"", "down", "down", "N", "N", "N", "var:A:2", "N", "var:B:2"};
+    for (const QString& step : steps) {
+        if (!step.isEmpty())
+            f.runKeys({step});
+        for (const QLabel* panel : {date, time}) {
+            QVERIFY(panel->isVisible());
+            const QRect contents = panel->contentsRect();
+            const int advance = panel->fontMetrics().horizontalAdvance(panel->text());
+            QVERIFY2(advance <= contents.width(), qPrintable(panel->text()));
+            const int textEnd = (panel->alignment() & Qt::AlignRight) ? contents.right() + 1
+                                                                      : contents.left() + advance;
+            const int end = panel->mapTo(window, QPoint(textEnd, 0)).x();
+            QVERIFY2(end <= window->width() - 2,
+                     qPrintable(QStringLiteral("%1 ends at %2 in a window %3 wide, after \"%4\"")
+                                    .arg(panel->objectName())
+                                    .arg(end)
+                                    .arg(window->width())
+                                    .arg(step)));
+        }
+        QVERIFY(date->mapTo(window, date->rect().topRight()).x() < time->mapTo(window, QPoint()).x());
+    }
+    QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
 }
 
 void LayoutTest::splashLabelsFit()
