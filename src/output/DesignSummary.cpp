@@ -11,14 +11,16 @@ namespace {
 std::string joinedLevels(const std::vector<const std::vector<DesignVariable>*>& loops)
 {
     std::string text;
+    int count = 0;
     for (const auto* variables : loops) {
         for (const DesignVariable& variable : *variables) {
-            if (!text.empty())
+            if (count++ > 0)
                 text += " x ";
             text += std::to_string(variable.levels);
         }
     }
-    return text;
+    // As the listing's title reads a design of one variable: "3 way".
+    return count == 1 ? text + " way" : text;
 }
 
 std::string counted(std::int64_t count, const char* one, const char* many)

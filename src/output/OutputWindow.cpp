@@ -54,6 +54,8 @@ constexpr int kTextBoxWidthAllowance = 360;
 constexpr int kTextBoxHeightAllowance = 1320;
 // Between the status text and the buttons after it, in pixels.
 constexpr int kStatusGap = 4;
+// Above and below the status text, in pixels.
+constexpr int kStatusRowPadding = 2;
 // A longer print is started only when the user says so, knowing how many pages it takes.
 constexpr qint64 kPagesPrintedWithoutAsking = 200;
 
@@ -279,8 +281,7 @@ void OutputWindow::createStatusRow()
     };
     m_copyCommandButton = button(m_copyCommandAction, "cmdCopyCommand");
     m_copyCommandButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // The row under the box is 14 pixels high (210 twips).
-    m_copyCommandButton->setIconSize(QSize(12, 12));
+    m_copyCommandButton->setIconSize(QSize(16, 16));
     m_listingButton = button(m_showListingAction, "cmdShowListing");
     m_pictureButton = button(m_showPictureAction, "cmdShowPicture");
     for (QToolButton* b : {m_listingButton, m_pictureButton})
@@ -374,22 +375,38 @@ void OutputWindow::applyResizeRule()
     m_toolBar->setGeometry(0, 0, width(), twips(kToolBarHeight));
     const int outerWidth = width() + kFrameExtraWidth;
     const int outerHeight = height() + kFrameExtraHeight;
-    m_listingView->setGeometry(twips(kTextBoxLeft), twips(kTextBoxTop),
+    // The row under the box takes what its text and buttons need; where the room the box
+    // leaves is less (210 twips, 14 pixels), the box gives up the difference.
+    const int rowHeight = std::max(m_statusLine->fontMetrics().height(),
+                                   m_copyCommandButton->iconSize().height()) +
+                          2 * kStatusRowPadding;
+    const int boxTop = twips(kTextBoxTop);
+    const int boxHeight = std::min(outerHeight - twips(kTextBoxHeightAllowance),
+                                   height() - boxTop - rowHeight);
+    m_listingView->setGeometry(twips(kTextBoxLeft), boxTop,
                                std::max(0, outerWidth - twips(kTextBoxWidthAllowance)),
-                               std::max(0, outerHeight - twips(kTextBoxHeightAllowance)));
+                               std::max(0, boxHeight));
     const QRect box = m_listingView->geometry();
     m_pictureView->setGeometry(box);
-    // The row under the box: the buttons at its right end, the status text in the rest.
+    // The buttons at the row's right end, the status text in the rest.
     const int rowTop = box.bottom() + 1;
-    const int rowHeight = std::max(0, height() - rowTop);
+    const int rowRoom = std::max(0, height() - rowTop);
     int right = box.right() + 1;
     for (QToolButton* button : {m_pictureButton, m_listingButton, m_copyCommandButton}) {
         const int buttonWidth = button->sizeHint().width();
         right -= buttonWidth;
-        button->setGeometry(right, rowTop, buttonWidth, rowHeight);
+        button->setGeometry(right, rowTop, buttonWidth, rowRoom);
     }
     m_statusLine->setGeometry(box.left(), rowTop, std::max(0, right - kStatusGap - box.left()),
-                              rowHeight);
+                              rowRoom);
+    showStatusText();
+}
+
+void OutputWindow::showStatusText()
+{
+    // Cut with "…" where the row is too short for it; the tooltip holds it whole.
+    m_statusLine->setText(m_statusLine->fontMetrics().elidedText(
+        m_statusText, Qt::ElideRight, m_statusLine->contentsRect().width()));
 }
 
 bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
@@ -412,8 +429,9 @@ bool OutputWindow::eventFilter(QObject* watched, QEvent* event)
 void OutputWindow::setSeed(std::uint64_t seed)
 {
     m_seed = seed;
-    m_statusLine->setText(QString::fromStdString(DesignSummary(m_parameters, seed)));
-    m_statusLine->setToolTip(designCommand());
+    m_statusText = QString::fromStdString(DesignSummary(m_parameters, seed));
+    m_statusLine->setToolTip(m_statusText + u'\n' + designCommand());
+    showStatusText();
     m_copyCommandAction->setEnabled(true);
 }
 
@@ -431,7 +449,7 @@ QString OutputWindow::designCommand() const
 
 QString OutputWindow::statusLine() const
 {
-    return m_statusLine->text();
+    return m_statusText;
 }
 
 void OutputWindow::copyCommand()

@@ -90,6 +90,7 @@ private:
     void createToolBar();
     void createStatusRow();
     void applyResizeRule();
+    void showStatusText();
     void showListingContextMenu(const QPoint& position);
 
     void saveListing();
@@ -116,6 +117,7 @@ private:
     QToolButton* m_listingButton = nullptr;
     QToolButton* m_pictureButton = nullptr;
     std::optional<std::uint64_t> m_seed;
+    QString m_statusText;
     std::shared_ptr<const GeneratedDesign> m_design;
     bool m_shownBefore = false;
     // Kept from one command to the next, as the dialogs keep what the user chose.

@@ -359,13 +359,21 @@ void LayoutTest::outputStatusRowFits()
         const QRect place = row[i]->geometry();
         QVERIFY2(output.rect().contains(place), qPrintable(row[i]->objectName()));
         QVERIFY2(place.top() > box.bottom(), qPrintable(row[i]->objectName()));
-        QVERIFY2(row[i]->fontMetrics().ascent() <= place.height(),
+        // Whole lines of text: no descender on the window's edge, no frame cut off.
+        QVERIFY2(row[i]->fontMetrics().height() + 2 <= place.height(),
                  qPrintable(row[i]->objectName()));
+        QVERIFY2(place.bottom() < output.height(), qPrintable(row[i]->objectName()));
         if (i > 0)
             QVERIFY2(row[i - 1]->geometry().right() < place.left(),
                      qPrintable(row[i]->objectName()));
     }
     QCOMPARE(row.back()->geometry().right(), box.right());
+    // The status text fits its place, whole or cut with "…"; the tooltip holds it whole.
+    const auto* status = static_cast<const QLabel*>(row.front());
+    QVERIFY2(textWidth(status, status->text()) <= status->contentsRect().width(),
+             qPrintable(status->text()));
+    QVERIFY(status->text() == output.statusLine() || status->text().endsWith(u'\u2026'));
+    QVERIFY(status->toolTip().startsWith(output.statusLine()));
 }
 
 QTEST_MAIN(LayoutTest)

@@ -297,7 +297,7 @@ void SeedTest::copiedCommandRegeneratesTheListing_data()
                        "N",    "var:'*':3"}
         << "2 x 3 split plot \u00B7 2 participants";
     QTest::addRow("within subjects") << QStringList{"down", "N", "pick:5", "N", "N", "var:A:3"}
-                                     << "3 within subjects \u00B7 5 participants";
+                                     << "3 way within subjects \u00B7 5 participants";
     QTest::addRow("Latin square") << QStringList{"down",       "down", "down", "N",
                                                  "pick:4 x 4", "N",    "down", "N"}
                                   << "4 x 4 Latin square \u00B7 4 rows";

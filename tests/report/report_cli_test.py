@@ -368,6 +368,15 @@ class FromFiles(unittest.TestCase):
                     command = root.find(".//" + XHTML + "code").text
                     self.assertEqual(ok(shlex.split(command)[1:]), ok(self.DESIGN))
 
+    def test_a_json_document_keeps_its_level_names(self):
+        design = ["split-plot", "--participants", "2", "--between", "Arm=drug,placebo",
+                  "--within", "Time=pre,post", "--seed", "8"]
+        page = ok(["report", "--from", self.write("named.json", ok(design + ["--format", "json"]))])
+        self.assertIn(b"1 drug, 2 placebo", page)
+        self.assertIn(b"1 pre, 2 post", page)
+        command = figures(page)[0].find(".//" + XHTML + "code").text
+        self.assertEqual(ok(shlex.split(command)[1:]), ok(design))
+
     def refused(self, args, message):
         target = self.write("report.html", b"the old report")
         status, out, err = run(["report"] + args + ["--output", target])
