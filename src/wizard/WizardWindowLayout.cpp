@@ -56,9 +56,8 @@ int wholeTextWidth(const QLineEdit* box, const QString& text)
 {
     QStyleOptionFrame option;
     option.initFrom(box);
-    option.lineWidth = box->hasFrame()
-                           ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box)
-                           : 0;
+    option.lineWidth =
+        box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
     option.state |= QStyle::State_Sunken;
     const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box);
     const QMargins textMargins = box->textMargins();
@@ -187,7 +186,8 @@ void WizardWindow::fitToFonts()
     m_counterbalancingNote->setText(tallestNote);
     // The seed box spans the Finish screen's list, and shows the largest seed whole.
     const std::vector<QWidget*> finishFields{m_seedBox, m_ordersList, m_squareMethodList};
-    const int seedWidth = wholeTextWidth(m_seedBox, QString::number(std::numeric_limits<quint64>::max()));
+    const int seedWidth =
+        wholeTextWidth(m_seedBox, QString::number(std::numeric_limits<quint64>::max()));
     for (QGroupBox* frame : findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
         frameSize = frameSize.expandedTo(frame == m_finishFrame
                                              ? fitFrameContents(frame, finishFields, seedWidth)

@@ -233,7 +233,8 @@ void LayoutTest::finishSeedBoxHoldsLargestSeed()
     const QString largest = QStringLiteral("18446744073709551615");
     QStyleOptionFrame option;
     option.initFrom(seedBox);
-    option.lineWidth = seedBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, seedBox);
+    option.lineWidth =
+        seedBox->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, seedBox);
     option.state |= QStyle::State_Sunken;
     const QRect contents = seedBox->style()
                                ->subElementRect(QStyle::SE_LineEditContents, &option, seedBox)
@@ -281,7 +282,8 @@ void LayoutTest::wizardClockEndsInsideWindow()
                                     .arg(window->width())
                                     .arg(step)));
         }
-        QVERIFY(date->mapTo(window, date->rect().topRight()).x() < time->mapTo(window, QPoint()).x());
+        QVERIFY(date->mapTo(window, date->rect().topRight()).x() <
+                time->mapTo(window, QPoint()).x());
     }
     QCOMPARE(f.frameOnTop(), QStringLiteral("Frame10"));
 }
