@@ -755,6 +755,16 @@ private:
         return true;
     }
 
+    // Condition c (in range) as the next of an order: refused when the order had it already.
+    void takeInOrder(std::size_t number, std::int64_t c, std::int64_t conditions)
+    {
+        if (m_seen[static_cast<std::size_t>(c)] == m_stamp)
+            fail(number, "condition " + std::to_string(c) +
+                             " appears twice in the order: it is not a permutation of 1 to " +
+                             std::to_string(conditions));
+        m_seen[static_cast<std::size_t>(c)] = m_stamp;
+    }
+
     // A participant's order of `conditions` conditions from field `from`; repeats named.
     void checkOrder(std::size_t number, const std::vector<std::string_view>& cells,
                     std::size_t from, std::int64_t conditions, std::vector<std::int64_t>& order)
@@ -767,12 +777,7 @@ private:
             const std::size_t field = from + static_cast<std::size_t>(j);
             const std::int64_t c =
                 numberIn(number, field, cells[field], 1, conditions, "condition");
-            if (m_seen[static_cast<std::size_t>(c)] == m_stamp)
-                fail(number, "condition " + std::to_string(c) +
-                                 " appears twice in the order: it is not a permutation of 1 "
-                                 "to " +
-                                 std::to_string(conditions));
-            m_seen[static_cast<std::size_t>(c)] = m_stamp;
+            takeInOrder(number, c, conditions);
             order[static_cast<std::size_t>(j)] = c;
         }
     }
@@ -1264,12 +1269,7 @@ private:
         for (std::int64_t j = 0; j < conditions; ++j) {
             const std::int64_t c = row[j];
             checkRange(number, c, 1, conditions, "condition");
-            if (m_seen[static_cast<std::size_t>(c)] == m_stamp)
-                fail(number, "condition " + std::to_string(c) +
-                                 " appears twice in the order: it is not a permutation of 1 "
-                                 "to " +
-                                 std::to_string(conditions));
-            m_seen[static_cast<std::size_t>(c)] = m_stamp;
+            takeInOrder(number, c, conditions);
             order[static_cast<std::size_t>(j)] = c;
         }
     }
