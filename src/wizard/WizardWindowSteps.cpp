@@ -590,6 +590,9 @@ void WizardWindow::showFinish(const char* prompt)
     m_squareMethodLabel->setVisible(square);
     setTabStop(m_ordersList, orders);
     setTabStop(m_squareMethodList, square);
+    // A list shown for the first time may have taken its own width; it spans the seed box.
+    for (QComboBox* list : {m_ordersList, m_squareMethodList})
+        list->setGeometry(m_seedBox->x(), list->y(), m_seedBox->width(), list->height());
     updateCounterbalancingNote();
     m_nextButton->setFocus();
 }
