@@ -13,6 +13,7 @@
 #include "generation/CounterbalancedDesigns.h"
 #include "generation/DesignWriters.h"
 #include "generation/GenerateDesign.h"
+#include "generation/JsonParameters.h"
 #include "generation/ListingCheck.h"
 #include "platform/Yield.h"
 #include "report/DesignReport.h"
@@ -32,73 +33,6 @@ struct Listing
     std::string source;
 };
 
-std::vector<DesignVariable> variablesFrom(const nlohmann::json& list)
-{
-    std::vector<DesignVariable> variables;
-    for (const auto& v : list) {
-        std::vector<std::string> labels;
-        if (v.contains("levelLabels"))
-            labels = v.at("levelLabels").get<std::vector<std::string>>();
-        variables.push_back(
-            {v.at("name").get<std::string>(), v.at("levels").get<int>(), std::move(labels)});
-    }
-    return variables;
-}
-
-// The order the parameters of a within-subjects or split-plot design record: random
-// unless they name another.
-WithinSubjectsOrder orderFrom(const nlohmann::json& parameters)
-{
-    if (!parameters.contains("order"))
-        return WithinSubjectsOrder::Random;
-    const auto order = WithinSubjectsOrderFromName(parameters.at("order").get<std::string>());
-    if (!order)
-        throw std::invalid_argument("an unknown order");
-    return *order;
-}
-
-// The parameters a JSON document of Vexmo's records, as the command line would give them.
-DesignParameters parametersFrom(const nlohmann::json& document)
-{
-    DesignParameters p;
-    const std::string kind = document.at("kind").get<std::string>();
-    const nlohmann::json& parameters = document.at("parameters");
-    if (kind == DesignKindName(DesignKind::BetweenSubjects)) {
-        p.DesignType = DesignKind::BetweenSubjects;
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
-        p.Variables = variablesFrom(parameters.at("variables"));
-    } else if (kind == DesignKindName(DesignKind::WithinSubjects)) {
-        p.DesignType = DesignKind::WithinSubjects;
-        p.NumberOfParticipants = parameters.at("participants").get<int>();
-        p.Variables = variablesFrom(parameters.at("variables"));
-        p.WithinOrder = orderFrom(parameters);
-    } else if (kind == DesignKindName(DesignKind::SplitPlot)) {
-        p.DesignType = DesignKind::SplitPlot;
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
-        p.BetweenVariables = variablesFrom(parameters.at("betweenVariables"));
-        p.WithinVariables = variablesFrom(parameters.at("withinVariables"));
-        p.WithinOrder = orderFrom(parameters);
-    } else if (kind == DesignKindName(DesignKind::LatinSquare)) {
-        p.DesignType = DesignKind::LatinSquare;
-        p.LatinSquareSize = parameters.at("size").get<int>();
-        const std::string symbols = parameters.at("symbols").get<std::string>();
-        if (symbols != "letters" && symbols != "numbers")
-            throw std::invalid_argument("unknown symbols");
-        p.LatinSquareFormat =
-            symbols == "letters" ? LatinSquareSymbols::Letters : LatinSquareSymbols::Numbers;
-        if (parameters.contains("method")) {
-            const auto method =
-                LatinSquareMethodFromName(parameters.at("method").get<std::string>());
-            if (!method)
-                throw std::invalid_argument("an unknown method");
-            p.SquareMethod = *method;
-        }
-    } else {
-        throw std::invalid_argument("an unknown kind");
-    }
-    return p;
-}
-
 // A JSON document is taken as what it records: its parameters and seed. The design it
 // holds must be the one they give, or it has been changed since Vexmo wrote it.
 Listing listingFromJson(std::string_view text, const std::string& shown, GenerationHost& host)
@@ -110,7 +44,7 @@ Listing listingFromJson(std::string_view text, const std::string& shown, Generat
         document = nlohmann::json::parse(text.begin(), text.end());
         if (!document.is_object() || document.value("program", std::string()) != "vexmo-cli")
             throw std::invalid_argument("not Vexmo's");
-        parameters = parametersFrom(document);
+        parameters = DesignParametersFromJson(document);
         seed = document.at("seed").get<std::uint64_t>();
     } catch (const std::exception&) {
         throw usageError(shown + " is not a design Vexmo wrote: a JSON document, but not one "

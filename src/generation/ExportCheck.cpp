@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "generation/AllocationJson.h"
 #include "generation/DesignWriters.h"
 #include "generation/GeneratedDesign.h"
+#include "generation/JsonParameters.h"
 #include "platform/Yield.h"
 
 namespace vexmo {
@@ -777,20 +779,6 @@ std::uint16_t jsonLevel(const Json& value, const DesignVariable& variable)
     return static_cast<std::uint16_t>(level);
 }
 
-std::vector<DesignVariable> jsonVariables(const Json& list)
-{
-    std::vector<DesignVariable> variables;
-    for (const Json& entry : list) {
-        DesignVariable variable;
-        variable.name = entry.at("name").get<std::string>();
-        variable.levels = entry.at("levels").get<int>();
-        if (entry.contains("levelLabels"))
-            variable.levelLabels = entry.at("levelLabels").get<std::vector<std::string>>();
-        variables.push_back(std::move(variable));
-    }
-    return variables;
-}
-
 void expectSize(const Json& list, std::size_t size, const std::string& what)
 {
     if (!list.is_array() || list.size() != size)
@@ -840,87 +828,17 @@ AllocationEntry jsonAllocationEntry(const Json& participant, const GeneratedDesi
     return entry;
 }
 
-// The order of a within-subjects or split-plot design's parameters: random unless
-// they name another.
-WithinSubjectsOrder jsonOrder(const Json& parameters)
-{
-    WithinSubjectsOrder found = WithinSubjectsOrder::Random;
-    if (parameters.contains("order")) {
-        const std::string order = parameters.at("order").get<std::string>();
-        for (const WithinSubjectsOrder candidate :
-             {WithinSubjectsOrder::Random, WithinSubjectsOrder::Latin,
-              WithinSubjectsOrder::Balanced}) {
-            if (order == WithinSubjectsOrderName(candidate))
-                found = candidate;
-        }
-    }
-    return found;
-}
-
 // The design a JSON document records, as the generator made it.
 GeneratedDesign designFromJson(const Json& document)
 {
     GeneratedDesign design;
-    DesignParameters& p = design.parameters;
-    const std::string kind = document.at("kind").get<std::string>();
-    const Json& parameters = document.at("parameters");
+    try {
+        design.parameters = DesignParametersFromJson(document);
+    } catch (const std::invalid_argument& unknown) {
+        throw Fault{0, unknown.what()};
+    }
+    const DesignParameters& p = design.parameters;
     const Json& body = document.at("design");
-    bool known = false;
-    for (const DesignKind candidate : {DesignKind::BetweenSubjects, DesignKind::WithinSubjects,
-                                       DesignKind::SplitPlot, DesignKind::LatinSquare}) {
-        if (kind == DesignKindName(candidate)) {
-            p.DesignType = candidate;
-            known = true;
-        }
-    }
-    if (!known)
-        throw Fault{0, "\"" + kind + "\" is no kind of design"};
-    switch (p.DesignType) {
-    case DesignKind::BetweenSubjects:
-        if (parameters.contains("allocation")) {
-            // An allocation list records what was asked instead of participants per condition.
-            if (parameters.contains("total"))
-                p.AllocationTotal = parameters.at("total").get<int>();
-            else
-                for (const Json& stratum : parameters.at("strata"))
-                    p.Strata.push_back(
-                        {stratum.at("name").get<std::string>(), stratum.at("size").get<int>()});
-            if (parameters.contains("blockSizes"))
-                p.BlockSizes = parameters.at("blockSizes").get<std::vector<int>>();
-            if (!p.IsAllocationList())
-                throw Fault{0, "the allocation list records neither a total nor strata"};
-        } else {
-            p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
-        }
-        p.Variables = jsonVariables(parameters.at("variables"));
-        break;
-    case DesignKind::WithinSubjects:
-        p.NumberOfParticipants = parameters.at("participants").get<int>();
-        p.Variables = jsonVariables(parameters.at("variables"));
-        p.WithinOrder = jsonOrder(parameters);
-        break;
-    case DesignKind::SplitPlot:
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
-        p.BetweenVariables = jsonVariables(parameters.at("betweenVariables"));
-        p.WithinVariables = jsonVariables(parameters.at("withinVariables"));
-        p.WithinOrder = jsonOrder(parameters);
-        break;
-    case DesignKind::LatinSquare:
-        p.LatinSquareSize = parameters.at("size").get<int>();
-        p.LatinSquareFormat = parameters.at("symbols").get<std::string>() == "letters"
-                                  ? LatinSquareSymbols::Letters
-                                  : LatinSquareSymbols::Numbers;
-        if (parameters.contains("method")) {
-            const std::string method = parameters.at("method").get<std::string>();
-            for (const LatinSquareMethod candidate :
-                 {LatinSquareMethod::Cyclic, LatinSquareMethod::Uniform,
-                  LatinSquareMethod::Balanced}) {
-                if (method == LatinSquareMethodName(candidate))
-                    p.SquareMethod = candidate;
-            }
-        }
-        break;
-    }
     if (const std::vector<DesignRefusal> refusals = ValidateDesign(p); !refusals.empty())
         throw Fault{0, refusals.front().message};
     design.title = DesignTitle(p);

@@ -368,6 +368,21 @@ class FromFiles(unittest.TestCase):
                     command = root.find(".//" + XHTML + "code").text
                     self.assertEqual(ok(shlex.split(command)[1:]), ok(self.DESIGN))
 
+    def test_an_allocation_list_from_its_json_is_the_one_from_its_options(self):
+        for design in (["between-subjects", "--variable", "Arm=drug,placebo", "--total", "20"],
+                       ["between-subjects", "--variable", "Arm=2", "--stratum", "Site A=12",
+                        "--stratum", "Site B=8", "--block-sizes", "2,4"]):
+            with self.subTest(design[-1]):
+                design = design + ["--seed", "4"]
+                expected = ok(["report"] + design)
+                page = ok(["report", "--from",
+                           self.write("list.json", ok(design + ["--format", "json"]))])
+                self.assertEqual([titles(s) for s in figures(page)[1]],
+                                 [titles(s) for s in figures(expected)[1]])
+                self.assertEqual(report_items(page), report_items(expected))
+                command = figures(page)[0].find(".//" + XHTML + "code").text
+                self.assertEqual(ok(shlex.split(command)[1:]), ok(design))
+
     def test_a_json_document_keeps_its_level_names(self):
         design = ["split-plot", "--participants", "2", "--between", "Arm=drug,placebo",
                   "--within", "Time=pre,post", "--seed", "8"]
