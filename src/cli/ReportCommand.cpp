@@ -45,7 +45,7 @@ Listing listingFromJson(std::string_view text, const std::string& shown, Generat
         if (!document.is_object() || document.value("program", std::string()) != "vexmo-cli")
             throw std::invalid_argument("not Vexmo's");
         parameters = DesignParametersFromJson(document);
-        seed = document.at("seed").get<std::uint64_t>();
+        seed = JsonWholeNumber<std::uint64_t>(document.at("seed"));
     } catch (const std::exception&) {
         throw usageError(shown + " is not a design Vexmo wrote: a JSON document, but not one "
                                  "with the kind, parameters and seed of a Vexmo design");
@@ -97,8 +97,8 @@ void WriteReport(const ReportRequest& request)
             out.write(DesignReportBytes(design, seed, request.format, source, ReportDate(), paper,
                                         &host));
         } catch (const ReportRefused& refused) {
-            throw usageError(shown + " does not hold, so no report is made: " +
-                             singleLine(refused.what()));
+            throw usageError(shown +
+                             " does not hold, so no report is made: " + singleLine(refused.what()));
         }
         out.commit();
     };

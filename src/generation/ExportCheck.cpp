@@ -772,7 +772,7 @@ std::uint16_t jsonLevel(const Json& value, const DesignVariable& variable)
                                variable.name + "\""};
         return static_cast<std::uint16_t>(found - labels.begin() + 1);
     }
-    const auto level = value.get<std::int64_t>();
+    const auto level = JsonWholeNumber<std::int64_t>(value);
     if (level < 1 || level > variable.levels)
         throw Fault{0, "the level " + std::to_string(level) + " of \"" + variable.name +
                            "\" is not from 1 to " + std::to_string(variable.levels)};
@@ -809,7 +809,7 @@ AllocationEntry jsonAllocationEntry(const Json& participant, const GeneratedDesi
     AllocationEntry entry;
     entry.sequence = static_cast<std::int64_t>(r + 1);
     if (!p.Strata.empty()) {
-        entry.sequence = participant.at("sequence").get<std::int64_t>();
+        entry.sequence = JsonWholeNumber<std::int64_t>(participant.at("sequence"));
         const std::string name = participant.at("stratum").get<std::string>();
         const auto found = std::find_if(p.Strata.begin(), p.Strata.end(),
                                         [&](const AllocationStratum& s) { return s.name == name; });
@@ -819,8 +819,8 @@ AllocationEntry jsonAllocationEntry(const Json& participant, const GeneratedDesi
         entry.stratum = found - p.Strata.begin() + 1;
     }
     if (!p.BlockSizes.empty()) {
-        entry.block = participant.at("block").get<std::int64_t>();
-        entry.blockSize = participant.at("blockSize").get<std::int64_t>();
+        entry.block = JsonWholeNumber<std::int64_t>(participant.at("block"));
+        entry.blockSize = JsonWholeNumber<std::int64_t>(participant.at("blockSize"));
     }
     // The condition from the levels, the first variable changing slowest.
     for (std::size_t v = 0; v < p.Variables.size(); ++v)
@@ -858,7 +858,7 @@ GeneratedDesign designFromJson(const Json& document)
                     const std::string letter = cell.get<std::string>();
                     symbol = letter.size() == 1 ? letter[0] - 'A' : -1;
                 } else {
-                    symbol = cell.get<std::int64_t>() - 1;
+                    symbol = JsonWholeNumber<std::int64_t>(cell) - 1;
                 }
                 if (symbol < 0 || symbol >= static_cast<std::int64_t>(n))
                     throw Fault{0, "row " + std::to_string(i + 1) + " holds " + cell.dump() +
@@ -886,7 +886,8 @@ GeneratedDesign designFromJson(const Json& document)
     expectSize(participants, rows, "the list of participants");
     for (std::size_t r = 0; r < rows; ++r) {
         const Json& participant = participants[r];
-        if (participant.at("participant").get<std::int64_t>() != static_cast<std::int64_t>(r + 1))
+        if (JsonWholeNumber<std::int64_t>(participant.at("participant")) !=
+            static_cast<std::int64_t>(r + 1))
             throw Fault{0, "participant " + std::to_string(r + 1) + " is numbered " +
                                participant.at("participant").dump()};
         if (!group.empty()) {
@@ -902,7 +903,7 @@ GeneratedDesign designFromJson(const Json& document)
             expectSize(order, static_cast<std::size_t>(conditions),
                        "participant " + std::to_string(r + 1) + "'s order");
             for (std::size_t j = 0; j < order.size(); ++j) {
-                const auto value = order[j].get<std::int64_t>();
+                const auto value = JsonWholeNumber<std::int64_t>(order[j]);
                 if (value < 1 || value > conditions)
                     throw Fault{0, "participant " + std::to_string(r + 1) + "'s order holds " +
                                        std::to_string(value) + ", no condition"};

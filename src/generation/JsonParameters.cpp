@@ -18,7 +18,7 @@ std::vector<DesignVariable> variablesFrom(const Json& list)
     for (const Json& entry : list) {
         DesignVariable variable;
         variable.name = entry.at("name").get<std::string>();
-        variable.levels = entry.at("levels").get<int>();
+        variable.levels = JsonWholeNumber<int>(entry.at("levels"));
         if (entry.contains("levelLabels"))
             variable.levelLabels = entry.at("levelLabels").get<std::vector<std::string>>();
         variables.push_back(std::move(variable));
@@ -43,24 +43,25 @@ void readBetweenSubjects(const Json& parameters, DesignParameters& p)
     if (parameters.contains("allocation")) {
         // An allocation list records what was asked instead of participants per condition.
         if (parameters.contains("total"))
-            p.AllocationTotal = parameters.at("total").get<int>();
+            p.AllocationTotal = JsonWholeNumber<int>(parameters.at("total"));
         else
             for (const Json& stratum : parameters.at("strata"))
-                p.Strata.push_back(
-                    {stratum.at("name").get<std::string>(), stratum.at("size").get<int>()});
+                p.Strata.push_back({stratum.at("name").get<std::string>(),
+                                    JsonWholeNumber<int>(stratum.at("size"))});
         if (parameters.contains("blockSizes"))
-            p.BlockSizes = parameters.at("blockSizes").get<std::vector<int>>();
+            for (const Json& size : parameters.at("blockSizes"))
+                p.BlockSizes.push_back(JsonWholeNumber<int>(size));
         if (!p.IsAllocationList())
             throw std::invalid_argument("the allocation list records neither a total nor strata");
     } else {
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.NumberOfParticipants = JsonWholeNumber<int>(parameters.at("participantsPerCondition"));
     }
     p.Variables = variablesFrom(parameters.at("variables"));
 }
 
 void readLatinSquare(const Json& parameters, DesignParameters& p)
 {
-    p.LatinSquareSize = parameters.at("size").get<int>();
+    p.LatinSquareSize = JsonWholeNumber<int>(parameters.at("size"));
     const std::string symbols = parameters.at("symbols").get<std::string>();
     if (symbols != "letters" && symbols != "numbers")
         throw std::invalid_argument("\"" + symbols + "\" are no symbols of a square");
@@ -87,12 +88,12 @@ DesignParameters DesignParametersFromJson(const Json& document)
         readBetweenSubjects(parameters, p);
     } else if (kind == DesignKindName(DesignKind::WithinSubjects)) {
         p.DesignType = DesignKind::WithinSubjects;
-        p.NumberOfParticipants = parameters.at("participants").get<int>();
+        p.NumberOfParticipants = JsonWholeNumber<int>(parameters.at("participants"));
         p.Variables = variablesFrom(parameters.at("variables"));
         p.WithinOrder = orderFrom(parameters);
     } else if (kind == DesignKindName(DesignKind::SplitPlot)) {
         p.DesignType = DesignKind::SplitPlot;
-        p.NumberOfParticipants = parameters.at("participantsPerCondition").get<int>();
+        p.NumberOfParticipants = JsonWholeNumber<int>(parameters.at("participantsPerCondition"));
         p.BetweenVariables = variablesFrom(parameters.at("betweenVariables"));
         p.WithinVariables = variablesFrom(parameters.at("withinVariables"));
         p.WithinOrder = orderFrom(parameters);

@@ -591,8 +591,17 @@ class CheckExports(unittest.TestCase):
         damaged_wide = "\r\n".join(rows[:3] + [",".join(wide_cells)] + rows[4:])
         document["design"]["participants"][2]["order"][0] = \
             document["design"]["participants"][2]["order"][1]
+        # Numbers no whole number of the design can be: a cast of them would be undefined.
+        beyond = json.loads(json.dumps(document))
+        beyond["design"]["participants"][1]["order"][0] = 3.9e23
+        fraction = json.loads(json.dumps(document))
+        fraction["parameters"]["participants"] = 2.5
         cases = {
             "a repeated condition in the long table": (damaged_long, r"line 2: .*condition"),
+            "a number beyond any condition in the JSON": (
+                json.dumps(beyond), r"no whole number in range: 3\.9e\+23"),
+            "a fraction of participants in the JSON": (
+                json.dumps(fraction), r"no whole number in range: 2\.5"),
             "a repeated condition in the wide table": (damaged_wide, r"line 4: .*comes twice"),
             "a condition whose levels changed": (
                 csv_text.replace(",read\r\n", ",count\r\n", 1), r"condition \d+ has"),
