@@ -54,6 +54,8 @@ vexmo_add_qt_library(vexmo_output
     output/OutputWindow.h
     output/PictureView.cpp
     output/PictureView.h
+    output/ProgressHost.cpp
+    output/ProgressHost.h
     output/SaveFormats.cpp
     output/SaveFormats.h)
 # The pictures and the saved reports are the design report's own.

@@ -321,8 +321,9 @@ void addWorkbookRow(XlsxWorkbook& workbook, std::vector<WorkbookCell>& scratch,
     workbook.addRow(scratch);
 }
 
+// Progress counts the design's rows; `rowsInAll` is the whole task's count.
 void writeLongSheet(XlsxWorkbook& workbook, DesignTables& tables, std::size_t first,
-                    std::size_t last, const std::string& sheet, Yield& yield)
+                    std::size_t last, const std::string& sheet, std::size_t rowsInAll, Yield& yield)
 {
     std::vector<WorkbookCell> scratch;
     workbook.startTable(sheet, tables.longHeader());
@@ -331,6 +332,7 @@ void writeLongSheet(XlsxWorkbook& workbook, DesignTables& tables, std::size_t fi
             addWorkbookRow(workbook, scratch, cells);
             yield();
         });
+        yield.setProgress(row + 1, rowsInAll);
     }
 }
 
@@ -408,6 +410,7 @@ void writeCsvRows(DesignTables& tables, std::size_t first, std::size_t last, boo
             out.write(row);
             yield();
         });
+        yield.setProgress(r + 1, tables.rowCount());
     }
 }
 
@@ -439,6 +442,7 @@ void WriteWideCsv(const GeneratedDesign& design, const ExportColumns& columns, T
         row.clear();
         appendCsvRow(row, tables.wideRow(r));
         out.write(row);
+        yield.setProgress(r + 1, tables.rowCount());
         yield();
     }
 }
@@ -455,6 +459,7 @@ void WriteTrialsJson(const GeneratedDesign& design, const ExportColumns& columns
             json += ',';
         tables.trialsJson(r, json);
         out.write(json);
+        yield.setProgress(r + 1, tables.rowCount());
         yield();
     }
     out.write("]\n");
@@ -466,11 +471,14 @@ void WriteWorkbook(const GeneratedDesign& design, const ExportColumns& columns,
 {
     DesignTables tables(design, columns);
     XlsxWorkbook workbook(file, shownName);
-    writeLongSheet(workbook, tables, 0, tables.rowCount(), "Long", yield);
+    // The long sheet, then the wide one: twice the rows.
+    const std::size_t rows = tables.rowCount();
+    writeLongSheet(workbook, tables, 0, rows, "Long", 2 * rows, yield);
     std::vector<WorkbookCell> scratch;
     workbook.startTable("Wide", tables.wideHeader());
-    for (std::size_t r = 0; r < tables.rowCount(); ++r) {
+    for (std::size_t r = 0; r < rows; ++r) {
         addWorkbookRow(workbook, scratch, tables.wideRow(r));
+        yield.setProgress(rows + r + 1, 2 * rows);
         yield();
     }
     writeAbout(workbook, design, info);
@@ -492,7 +500,7 @@ void WriteParticipantFiles(const GeneratedDesign& design, const ExportColumns& c
         if (format == ParticipantFileFormat::Xlsx) {
             const std::string name = participantFileName(p + 1, participants, ".xlsx");
             XlsxWorkbook workbook(folder.pathOf(name), folder.shownName(name));
-            writeLongSheet(workbook, tables, p, p + 1, "Trials", yield);
+            writeLongSheet(workbook, tables, p, p + 1, "Trials", participants, yield);
             workbook.close();
         } else {
             text.text().clear();

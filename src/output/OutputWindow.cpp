@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -34,6 +35,7 @@
 #include "output/DesignSummary.h"
 #include "output/ListingPrinter.h"
 #include "output/PictureView.h"
+#include "output/ProgressHost.h"
 #include "output/SaveFormats.h"
 #include "platform/qt/BusyPointer.h"
 #include "platform/qt/Twips.h"
@@ -541,8 +543,26 @@ bool OutputWindow::confirmSaveTarget(const QString& caption, const QString& targ
 
 bool OutputWindow::saveAs(SaveFormat format, const QString& target)
 {
-    const QString reason =
-        writeSaveFormat(format, target, {*m_listingView, m_design.get(), m_seed.value_or(0)});
+    QString reason;
+    if (savesTheBox(format)) {
+        reason =
+            writeSaveFormat(format, target, {*m_listingView, m_design.get(), m_seed.value_or(0)});
+    } else {
+        // The design is held while the dialog lets events through.
+        const std::shared_ptr<const GeneratedDesign> design = m_design;
+        constexpr int steps = 1000;
+        const auto progress =
+            m_dialogs.showProgress(this, tr("Save As"), savingLabel(format), steps);
+        ProgressHost host(*progress, steps);
+        const QScopedValueRollback<bool> saving(m_saving, true);
+        try {
+            reason = writeSaveFormat(format, target,
+                                     {*m_listingView, design.get(), m_seed.value_or(0)}, &host);
+        } catch (const GenerationCancelled&) {
+            // Cancel is the user's own choice: nothing was written, nothing to say.
+            return false;
+        }
+    }
     if (reason.isEmpty())
         return true;
     const QString message = savesTheBox(format)
@@ -659,6 +679,12 @@ void OutputWindow::pasteClipboard()
 
 void OutputWindow::closeEvent(QCloseEvent* event)
 {
+    // The save's progress dialog blocks the window; a close that comes anyway waits for
+    // Cancel or the end of the save.
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
     event->accept();
     emit closed();
 }

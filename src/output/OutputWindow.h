@@ -120,6 +120,8 @@ private:
     QString m_statusText;
     std::shared_ptr<const GeneratedDesign> m_design;
     bool m_shownBefore = false;
+    // A save in a format made from the design is running; the window stays until it ends.
+    bool m_saving = false;
     // Kept from one command to the next, as the dialogs keep what the user chose.
     QString m_proposedSaveName;
     std::unique_ptr<QPrinter> m_printer;

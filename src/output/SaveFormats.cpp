@@ -177,9 +177,11 @@ ExportOptions exportOptions(SaveFormat format, const QString& fileName,
 }
 
 QString writeDesignFormat(SaveFormat format, const QString& target, const GeneratedDesign& design,
-                          std::uint64_t seed)
+                          std::uint64_t seed, GenerationHost* host)
 {
-    Yield yield;
+    Yield yield(host);
+    // Before anything is written: a progress dialog starts at nought.
+    yield.now();
     const ExportOptions options = exportOptions(format, target, design, seed);
     switch (format) {
     case SaveFormat::ParticipantFiles: {
@@ -197,7 +199,11 @@ QString writeDesignFormat(SaveFormat format, const QString& target, const Genera
         return writeFile(target, [&](TextSink& out) { out.write(report); });
     }
     default:
-        return writeFile(target, [&](TextSink& out) { WriteExport(design, options, out, yield); });
+        return writeFile(target, [&](TextSink& out) {
+            WriteExport(design, options, out, yield);
+            // A last chance to cancel before the file replaces the old one.
+            yield.now();
+        });
     }
 }
 
@@ -252,7 +258,37 @@ QString savedFileName(const QString& chosen, SaveFormat format)
     return chosen + u'.' + suffix;
 }
 
-QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSource& source)
+QString savingLabel(SaveFormat format)
+{
+    switch (format) {
+    case SaveFormat::Csv:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving the design as CSV table...");
+    case SaveFormat::WideCsv:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving the design as wide CSV...");
+    case SaveFormat::Json:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving the design as JSON document...");
+    case SaveFormat::TrialsJson:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving the design as trials JSON...");
+    case SaveFormat::Workbook:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving the design as Excel workbook...");
+    case SaveFormat::ParticipantFiles:
+        return QCoreApplication::translate("vexmo::SaveFormats",
+                                           "Saving one file per participant...");
+    case SaveFormat::ReportHtml:
+    case SaveFormat::ReportPdf:
+        return QCoreApplication::translate("vexmo::SaveFormats", "Saving the design report...");
+    default:
+        return QCoreApplication::translate("vexmo::SaveFormats", "Saving the listing...");
+    }
+}
+
+QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSource& source,
+                        GenerationHost* host)
 {
     BusyPointer busy;
     try {
@@ -267,7 +303,10 @@ QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSour
         if (!source.design)
             return QCoreApplication::translate("vexmo::SaveFormats",
                                                "No generated design is known; generate it again.");
-        return writeDesignFormat(format, target, *source.design, source.seed);
+        return writeDesignFormat(format, target, *source.design, source.seed, host);
+    } catch (const GenerationCancelled&) {
+        // The user's own choice, not a failure; the unwinding has removed what was begun.
+        throw;
     } catch (const std::bad_alloc&) {
         return QCoreApplication::translate("vexmo::SaveFormats",
                                            "There is not enough memory for this design.");

@@ -11,6 +11,7 @@ class QPlainTextEdit;
 
 namespace vexmo {
 
+class GenerationHost;
 struct GeneratedDesign;
 
 // What Save writes: the listing box's text, or the design in one of the formats
@@ -57,9 +58,15 @@ struct SaveSource
     std::uint64_t seed = 0;
 };
 
+// What the progress dialog says while the format is written.
+QString savingLabel(SaveFormat format);
+
 // Writes the format to `target`, a file (or a folder for ParticipantFiles), so that it
 // is there whole or not at all: an existing file stays as it was on any failure.
-// Returns the reason of a failure, or the empty text.
-QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSource& source);
+// Returns the reason of a failure, or the empty text. A format made from the design
+// lets `host` (when given) process events as it goes; a GenerationCancelled thrown
+// there is thrown on, with nothing written and the old file or folder as it was.
+QString writeSaveFormat(SaveFormat format, const QString& target, const SaveSource& source,
+                        GenerationHost* host = nullptr);
 
 } // namespace vexmo

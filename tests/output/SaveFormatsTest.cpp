@@ -2,6 +2,7 @@
 // seed; the PDF holds the box's lines; a folder of participants' files holds the
 // long table; a target that cannot be written leaves nothing; the suffix follows the
 // filter; and edits of the listing are said to stay in the text listing.
+#include <algorithm>
 #include <unistd.h>
 
 #include <QApplication>
@@ -155,6 +156,14 @@ QString pdfText(const QString& path)
     return lines.join(u'\n');
 }
 
+// Large enough for the save to report its progress as it goes: 100 participants in
+// 1000 orders, 100,000 rows of the long table.
+const DesignCase kLargeDesign = {
+    "within subjects 100 x 1000",
+    {"down", "N", "pick:100", "N", "pick:3", "N", "var:A:10", "var:B:10", "var:C:10"},
+    {"within-subjects", "--participants", "100", "--variable", "A=10", "--variable", "B=10",
+     "--variable", "C=10"}};
+
 // Generates the design in the window from the seed.
 void generate(ProgramFixture& f, const DesignCase& design)
 {
@@ -198,6 +207,10 @@ private slots:
     void dialogSuffixFollowsTheFilter();
     void editsAreSaidToStayInTheTextListing_data();
     void editsAreSaidToStayInTheTextListing();
+    void aLargeSaveShowsItsProgress();
+    void cancelLeavesTheTargetAsItWas_data();
+    void cancelLeavesTheTargetAsItWas();
+    void closingDuringASaveWaitsForIt();
 
 private:
     QTemporaryDir m_folder;
@@ -591,6 +604,114 @@ void SaveFormatsTest::editsAreSaidToStayInTheTextListing()
     }
     if (written && filter == u"Text Files(*.txt)")
         QVERIFY(readFile(path + QStringLiteral(".txt")).contains("edited "));
+}
+
+// The progress dialog of a save shows how far it has come, from nought, and the file is
+// what vexmo-cli writes.
+void SaveFormatsTest::aLargeSaveShowsItsProgress()
+{
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    generate(f, kLargeDesign);
+    QTemporaryDir place;
+    const QString path = place.filePath(QStringLiteral("design.csv"));
+    save(f, path, QStringLiteral("CSV table (*.csv)"));
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QCOMPARE(f.dialogs.progressTitles, QStringList{QStringLiteral("Save As")});
+    QCOMPARE(f.dialogs.progressLabels,
+             QStringList{QStringLiteral("Saving the design as CSV table...")});
+    const QList<int>& steps = f.dialogs.progressSteps;
+    // At the start and before the file replaces any old one, at least.
+    QVERIFY2(steps.size() >= 2, qPrintable(QString::number(steps.size())));
+    QCOMPARE(steps.first(), 0);
+    QVERIFY(std::is_sorted(steps.begin(), steps.end()));
+    // All rows written before the file takes its place.
+    QCOMPARE(steps.last(), 1000);
+    QCOMPARE(readFile(path),
+             runCli(kLargeDesign.cliWords +
+                    QStringList{QStringLiteral("--seed"), QString::fromUtf8(kSeed),
+                                QStringLiteral("--format"), QStringLiteral("csv")}));
+    QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+void SaveFormatsTest::cancelLeavesTheTargetAsItWas_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("label");
+    const QString csv = QStringLiteral("CSV table (*.csv)");
+    const QString workbook = QStringLiteral("Excel workbook (*.xlsx)");
+    QTest::addRow("new CSV table")
+        << csv << "design.csv" << false << "Saving the design as CSV table...";
+    QTest::addRow("CSV table over a file")
+        << csv << "design.csv" << true << "Saving the design as CSV table...";
+    QTest::addRow("workbook over a file")
+        << workbook << "design.xlsx" << true << "Saving the design as Excel workbook...";
+    QTest::addRow("new folder of participants' files")
+        << QStringLiteral("One file per participant") << "participants" << false
+        << "Saving one file per participant...";
+}
+
+// Cancelled at the second step (the first is at the start): the CSV table has been
+// written whole by then, the workbook's rows or the first participant's file. Nothing
+// of it stays, an old file keeps its bytes, and Cancel says nothing.
+void SaveFormatsTest::cancelLeavesTheTargetAsItWas()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, name);
+    QFETCH(bool, existing);
+    QFETCH(QString, label);
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    generate(f, kLargeDesign);
+    QTemporaryDir place;
+    const QString target = place.filePath(name);
+    const QByteArray old = "the old file\n";
+    if (existing) {
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(old) == old.size());
+    }
+    const QStringList before = entriesOf(place.path());
+    f.dialogs.folderAnswers = {target};
+    f.dialogs.progressAnswer = [&](int, int maximum) {
+        return maximum == 1000 && f.dialogs.progressSteps.size() < 2;
+    };
+    save(f, target, filter);
+
+    QVERIFY2(f.dialogs.progressSteps.size() == 2,
+             qPrintable(QString::number(f.dialogs.progressSteps.size())));
+    QCOMPARE(f.dialogs.progressLabels, QStringList{label});
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QCOMPARE(entriesOf(place.path()), before);
+    if (existing)
+        QCOMPARE(readFile(target), old);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(f.output()->isVisible());
+}
+
+// The progress dialog blocks the window; a close that comes anyway leaves the window
+// and the save running, and the file is saved whole.
+void SaveFormatsTest::closingDuringASaveWaitsForIt()
+{
+    ProgramFixture f(ProgramFixture::Seeds::Program);
+    generate(f, kLargeDesign);
+    QTemporaryDir place;
+    const QString path = place.filePath(QStringLiteral("design.csv"));
+    bool closed = true;
+    f.dialogs.progressAnswer = [&](int, int) {
+        if (f.dialogs.progressSteps.size() == 1)
+            closed = f.output()->close();
+        return true;
+    };
+    save(f, path, QStringLiteral("CSV table (*.csv)"));
+    QVERIFY(!closed);
+    QVERIFY(f.output()->isVisible());
+    QVERIFY2(f.dialogs.errors.isEmpty(), qPrintable(f.dialogs.errors.join(u'\n')));
+    QCOMPARE(readFile(path),
+             runCli(kLargeDesign.cliWords +
+                    QStringList{QStringLiteral("--seed"), QString::fromUtf8(kSeed),
+                                QStringLiteral("--format"), QStringLiteral("csv")}));
+    // Afterwards the window closes as before.
+    QVERIFY(f.output()->close());
 }
 
 QTEST_MAIN(SaveFormatsTest)

@@ -84,10 +84,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<UserDialogs::Progress> RecordingDialogs::showProgress(QWidget*, const QString&,
-                                                                      const QString& label,
-                                                                      int maximum)
+std::unique_ptr<UserDialogs::Progress>
+RecordingDialogs::showProgress(QWidget*, const QString& title, const QString& label, int maximum)
 {
+    progressTitles << title;
     progressLabels << label;
     return std::make_unique<RecordingProgress>(*this, maximum);
 }

@@ -65,6 +65,7 @@ public:
     // Each step of a progress shown, with its maximum; returning false cancels. Unset,
     // nothing is cancelled.
     std::function<bool(int done, int maximum)> progressAnswer;
+    QStringList progressTitles;
     QStringList progressLabels;
     QList<int> progressSteps;
 };
