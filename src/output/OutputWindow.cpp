@@ -362,6 +362,10 @@ void OutputWindow::showWindow()
             move(screen->availableGeometry().center() - rect().center());
     }
     show();
+    // The wizard has just gone: the keys go on here, also where no window manager
+    // hands the focus on.
+    raise();
+    activateWindow();
 }
 
 void OutputWindow::resizeEvent(QResizeEvent* event)
