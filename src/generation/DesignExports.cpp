@@ -471,19 +471,23 @@ void WriteWorkbook(const GeneratedDesign& design, const ExportColumns& columns,
 {
     DesignTables tables(design, columns);
     XlsxWorkbook workbook(file, shownName);
-    // The long sheet, then the wide one: twice the rows.
+    // The long sheet, then the wide one, then the close, which zips both and takes
+    // about half as long again as their rows (78 s after 52 s for the largest
+    // design): the progress counts five steps a row, three of them for the close.
     const std::size_t rows = tables.rowCount();
-    writeLongSheet(workbook, tables, 0, rows, "Long", 2 * rows, yield);
+    const std::size_t steps = 5 * rows;
+    writeLongSheet(workbook, tables, 0, rows, "Long", steps, yield);
     std::vector<WorkbookCell> scratch;
     workbook.startTable("Wide", tables.wideHeader());
     for (std::size_t r = 0; r < rows; ++r) {
         addWorkbookRow(workbook, scratch, tables.wideRow(r));
-        yield.setProgress(rows + r + 1, 2 * rows);
+        yield.setProgress(rows + r + 1, steps);
         yield();
     }
     writeAbout(workbook, design, info);
     yield.now();
     workbook.close();
+    yield.setProgress(steps, steps);
     yield.now();
 }
 
